@@ -1,0 +1,133 @@
+#pragma once
+// Window: one open window of the model, with its controls, menus, status bar, timer and event
+// loop. Created by UiRuntime::open on a program thread and owned by the window procedure that
+// opened it; dropping it closes the window.
+//
+// All calls require the baton (any program thread, or the driver while it holds it), except
+// that only the owning thread may run the event loop. Every change is sent to the front end as
+// a copy. Calls naming a control number that the window does not have do nothing and return
+// empty values.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/ui/front_end.h"
+
+namespace trv::ui {
+
+class UiRuntime;
+
+class Window {
+ public:
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  WindowId id() const { return state_.id; }
+  int thread() const { return state_.thread; }
+  WindowKind kind() const { return state_.kind; }
+  bool isOpen() const { return open_; }
+
+  // The event loop: waits for the next event (giving the baton away while it waits) and
+  // returns it. False once the window is closed or the program ended; the loop then ends.
+  bool accept(Event& event);
+  // Closes the window: the loop's next accept returns false. Idempotent.
+  void close();
+  // Posts an event to this window's own queue (the program's own events, 1024 and up).
+  void post(int event, int control = 0);
+
+  // --- controls ---
+  const std::vector<ControlState>& controls() const { return controls_; }
+  const ControlState* control(int number) const;
+  const std::optional<UseVar>& useOf(int number) const;
+  std::string text(int number) const;
+  Value value(int number) const;
+  int selected(int number) const;
+  void setText(int number, std::string text);
+  // Sets the value and the text shown from it (through the control's picture), as display does.
+  void setValue(int number, Value value);
+  void setSelected(int number, int index);
+  void setHidden(int number, bool hidden);
+  void setDisabled(int number, bool disabled);
+  void setReadOnly(int number, bool readOnly);
+  void setFont(int number, Font font);
+  void setColours(int number, int colour, int background);
+  void setTip(int number, std::string tip);
+  void setImage(int number, std::string file);
+  void setChoices(int number, std::vector<std::string> choices);
+  void setColumns(int number, std::vector<ListColumn> columns);
+  void setRows(int number, std::vector<ListRow> rows);
+  // Gives the control the focus (no event). selectCount() counts these calls, so a caller can
+  // tell whether a handler moved the focus.
+  void select(int number);
+  int focus() const { return state_.focus; }
+  int selectCount() const { return selectCount_; }
+  // Copies use variables to their controls (number 0: every control).
+  void display(int number = 0);
+  // Copies control values to their use variables (number 0: every control).
+  void update(int number = 0);
+
+  // --- the window ---
+  const WindowState& state() const { return state_; }
+  const std::string& title() const { return state_.title; }
+  void setTitle(std::string title);
+  int timer() const { return state_.timerHundredths; }
+  // Timer period in hundredths of a second; 0 stops it. The first tick is one period away.
+  void setTimer(int hundredths);
+  void setPlacement(const Placement& placement);
+  const Placement& placement() const { return state_.placement; }
+  bool resizable() const { return state_.resizable; }
+  // Keys that reach the procedure as pre-alert and alert key events instead of their default.
+  void alert(int key) { alerts_.insert(key); }
+  void unalert(int key) { alerts_.erase(key); }
+  bool alerted(int key) const { return alerts_.count(key) != 0; }
+  // Menu items by number; a menu item number that does not exist does nothing.
+  const MenuItemState* menuItem(int number) const;
+  void setMenuHidden(int number, bool hidden);
+  void setMenuDisabled(int number, bool disabled);
+  void setMenuChecked(int number, bool checked);
+  // Status-bar zones from 1.
+  std::string status(int zone) const;
+  void setStatus(int zone, std::string text);
+
+  WindowSnapshot snapshot() const;
+
+ private:
+  friend class UiRuntime;
+  struct Control {
+    std::optional<UseVar> use;
+  };
+  using Queued = std::variant<Event, Input>;
+
+  Window(UiRuntime& rt, WindowId id, int thread, WindowDecl decl);
+  ControlState* find(int number);
+  int indexOf(int number) const;
+  void changed(const ControlState& c);
+  void windowChanged();
+  void applyValue(ControlState& c, const Value& v);
+  bool translate(const Input& in, Event& out);
+  bool press(ControlState& c, Event& out);
+  bool acceptText(ControlState& c, const std::string& text, Event& out);
+  bool key(int key, Event& out);
+  int nextFocusable(int from, int step) const;
+
+  UiRuntime& rt_;
+  WindowState state_;
+  std::vector<ControlState> controls_;
+  std::vector<Control> uses_;
+  std::set<int> alerts_;
+  bool open_ = true;
+  int selectCount_ = 0;
+  std::deque<Event> extra_;  // events that one input gave beyond its first (baton)
+  // Guarded by the runtime's lock:
+  std::deque<Queued> queue_;
+  bool timerPending_ = false;
+  std::int64_t timerDue_ = 0;
+};
+
+}  // namespace trv::ui
