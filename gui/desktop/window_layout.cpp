@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "runtime/ui/control_lookup.h"
+
 namespace trv::gui {
 namespace {
 
@@ -28,6 +30,11 @@ bool spans(ControlKind k) {
   }
 }
 
+bool tall(ControlKind k) {
+  return k == ControlKind::List || k == ControlKind::Text || k == ControlKind::Group ||
+         k == ControlKind::Option || k == ControlKind::Sheet;
+}
+
 bool stretches(ControlKind k) {
   return k == ControlKind::List || k == ControlKind::Text || k == ControlKind::Sheet;
 }
@@ -39,9 +46,14 @@ struct WindowLayout::Container {
   QGridLayout* grid = nullptr;
   QVBoxLayout* outer = nullptr;
   QHBoxLayout* buttons = nullptr;
+  // Rows of buttons: the bar and the column of each button in it, in order.
+  std::map<int, std::pair<QHBoxLayout*, std::vector<int>>> buttonBars;
+  std::map<int, QWidget*> prompts;  // the prompt of each row
   int nextRow = 0;
+  int lastColumn = 2;
   int promptRow = -1;  // a prompt without a row waits for its control
   bool stretchy = false;
+  bool wideColumns = false;  // a list or text shares its row and takes its column's room
 };
 
 WindowLayout::WindowLayout(QWidget* content, QBoxLayout* into) {
@@ -55,6 +67,27 @@ WindowLayout::WindowLayout(QWidget* content, QBoxLayout* into) {
 }
 
 WindowLayout::~WindowLayout() = default;
+
+void WindowLayout::plan(const std::vector<ui::ControlState>& controls) {
+  std::map<std::pair<int, int>, std::pair<int, bool>> rows;  // count, all buttons
+  for (const auto& c : controls) {
+    if (c.row <= 0 || c.kind == ControlKind::Tab) continue;
+    auto& [count, buttons] = rows.try_emplace({c.parent, c.row}, 0, true).first->second;
+    ++count;
+    buttons = buttons && c.kind == ControlKind::Button;
+  }
+  for (const auto& c : controls)
+    if (c.row > 0 && c.kind != ControlKind::Box && c.kind != ControlKind::Tab)
+      takenCells_.insert({c.parent, c.row, std::max(c.column, 1)});
+  for (const auto& [at, row] : rows) {
+    if (row.first > 1) sharedRows_.insert(at);
+    if (row.second) buttonRows_.insert(at);
+  }
+  std::vector<ControlKind> kinds;
+  for (const auto& c : controls) kinds.push_back(c.kind);
+  for (const ui::PromptPair& pair : ui::pairPrompts(kinds))
+    labelled_[controls[pair.prompt].number] = controls[pair.control].number;
+}
 
 void WindowLayout::addContainer(int number, QWidget* widget) {
   auto inner = std::make_unique<Container>();
@@ -90,36 +123,87 @@ void WindowLayout::place(const ui::ControlState& c, QWidget* w) {
     box.promptRow = -1;
     return;
   }
+  if (c.kind == ControlKind::Button && buttonRows_.count({c.parent, c.row})) {
+    auto& [bar, columns] = box.buttonBars[c.row];
+    if (!bar) {
+      bar = new QHBoxLayout;
+      bar->addStretch(1);
+      box.grid->addLayout(bar, c.row, 1, 1, -1);
+      box.nextRow = std::max(box.nextRow, c.row + 1);
+    }
+    const int column = std::max(c.column, 1);
+    auto at = std::upper_bound(columns.begin(), columns.end(), column);
+    bar->insertWidget(1 + static_cast<int>(at - columns.begin()), w);
+    columns.insert(at, column);
+    box.promptRow = -1;
+    return;
+  }
+  if (c.kind == ControlKind::Box && c.row > 0 &&
+      takenCells_.count({c.parent, c.row, std::max(c.column, 1)})) {
+    // A box drawn around controls has no place of its own in a grid.
+    w->setMaximumSize(0, 0);
+    return;
+  }
   int row = 0;
   int column = 0;
   if (c.row > 0) {
     row = c.row;
     column = std::max(c.column, 1);
     box.promptRow = c.kind == ControlKind::Prompt ? -2 : -1;
+  } else if (auto waiting = besidePrompt_.find(c.number);
+             waiting != besidePrompt_.end() && waiting->second.first == c.parent) {
+    // The control a prompt labels stands beside it, wherever it is declared.
+    row = waiting->second.second;
+    column = 2;
+    box.promptRow = -1;
   } else if (box.promptRow >= 0 && c.kind != ControlKind::Prompt) {
+    // A prompt that labels no input names what comes right after it (a value shown).
     row = box.promptRow;
     column = 2;
     box.promptRow = -1;
   } else {
     row = box.nextRow;
     column = c.kind == ControlKind::Prompt || spans(c.kind) ? 1 : 2;
-    box.promptRow = c.kind == ControlKind::Prompt ? row : -1;
+    box.promptRow = -1;
+    if (c.kind == ControlKind::Prompt) {
+      if (auto to = labelled_.find(c.number); to != labelled_.end())
+        besidePrompt_[to->second] = {c.parent, row};
+      else
+        box.promptRow = row;
+    }
   }
   box.nextRow = std::max(box.nextRow, row + 1);
-  bool wide = spans(c.kind) && column == 1;
-  Qt::Alignment align =
-      c.kind == ControlKind::Prompt ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment();
+  bool wide = spans(c.kind) && column == 1 && !sharedRows_.count({c.parent, c.row});
+  Qt::Alignment align;
+  if (c.kind == ControlKind::Prompt)
+    align = Qt::AlignLeft | Qt::AlignVCenter;
+  else if (c.kind == ControlKind::Button)
+    align = Qt::AlignLeft;  // a button is as wide as its text, not its column
   box.grid->addWidget(w, row, column, 1, wide ? -1 : 1, align);
+  box.lastColumn = std::max(box.lastColumn, column);
+  if (c.kind == ControlKind::Prompt) {
+    box.prompts[row] = w;
+  } else if (auto p = box.prompts.find(row); p != box.prompts.end() && tall(c.kind)) {
+    // Beside a control of several lines the prompt names its first line.
+    box.grid->setAlignment(p->second, Qt::AlignLeft | Qt::AlignTop);
+  }
   if (stretches(c.kind) || (c.kind == ControlKind::Group && c.height > 0)) {
     box.grid->setRowStretch(row, 1);
     box.stretchy = true;
+    if (!wide) {
+      box.grid->setColumnStretch(column, 1);
+      box.wideColumns = true;
+    }
   }
 }
 
 void WindowLayout::finish() {
   for (auto& [n, box] : containers_) {
     if (!box->grid) continue;
+    // Room the controls do not take goes to an empty column at the right, so that prompts and
+    // fields stay together at the left.
     box->grid->setColumnStretch(2, 1);
+    if (!box->wideColumns) box->grid->setColumnStretch(box->lastColumn + 1, 1);
     if (!box->stretchy) box->grid->setRowStretch(box->nextRow, 1);
   }
 }
