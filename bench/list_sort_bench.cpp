@@ -1,17 +1,28 @@
 // A list sorted by a column header over a large client file: taking the sorted order must cost
-// at most about twice what SQLite itself takes to sort the file by that column (a raw
+// at most about 1.5 times what SQLite itself takes to sort the file by that column (a raw
 // "SELECT id ... ORDER BY upper(field)" on the same file), and a page anywhere in the sorted
-// order at most about twice the first page of a key order. Prints RATIO lines last.
-// TRV_BENCH_CASES sets the number of clients (see bench_support.h).
+// order at most about twice the first page of a key order. Refreshing a sorted list whose file
+// has not changed costs about what refreshing a key order does; while the order is taken, no
+// other thread waits longer than 50 ms for its turn; and the case file open in a list sorted by a
+// header keeps the process within 200 MB (measured in a process of its own, from its start).
+// Prints RATIO lines last. TRV_BENCH_CASES sets the number of clients and cases (see
+// bench_support.h).
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -158,14 +169,144 @@ void BM_SortedPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// A refresh of the page on show (gain focus) in a sorted order whose file did not change: the
+// change stamp looked at, the snapshot kept. Against the same refresh in a key order.
+void BM_SortedRefreshUnchanged(benchmark::State& state) {
+  ClientFile& f = clients();
+  view::ViewReader reader(f.conn, f.id, f.decl);
+  reader.SetSortOrder(byFullName());
+  view::ListPager pager(reader, 20);
+  if (pager.top() != store::Ok || pager.pageDown() != store::Ok) std::abort();
+  for (auto _ : state) {
+    reader.Resort();
+    if (reader.snapshotDue() || pager.refresh() != store::Ok) state.SkipWithError("sorted again");
+    benchmark::DoNotOptimize(pager.rows().data());
+  }
+}
+BENCHMARK(BM_SortedRefreshUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyRefresh(benchmark::State& state) {
+  ClientFile& f = clients();
+  view::ViewReader reader(f.conn, f.id, f.decl);
+  reader.SetKeyOrder(f.decl.findKey("CLI:KeyFullName"));
+  view::ListPager pager(reader, 20);
+  if (pager.top() != store::Ok || pager.pageDown() != store::Ok) std::abort();
+  for (auto _ : state) {
+    if (pager.refresh() != store::Ok) state.SkipWithError("no page");
+    benchmark::DoNotOptimize(pager.rows().data());
+  }
+}
+BENCHMARK(BM_KeyRefresh)->Unit(benchmark::kMicrosecond);
+
+// The longest stretch of a header sort between two turns given to other threads (its start and
+// its end count as turns): the longest another window waits while the list sorts. Measured in
+// the processor time of the sorting thread, as the other ratios are: on a busy machine the wall
+// clock would also count the turns other programs take.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_HeaderSortLongestWait(benchmark::State& state) {
+  ClientFile& f = clients();
+  for (auto _ : state) {
+    double longest = 0;
+    double last = threadSeconds();
+    auto turn = [&] {
+      const double now = threadSeconds();
+      longest = std::max(longest, now - last);
+      last = now;
+      return true;
+    };
+    std::unique_ptr<store::SortSnapshot> s;
+    if (store::SortSnapshot::take(f.conn, f.id, byFullName(), &s, turn) != store::Ok)
+      state.SkipWithError("not sorted");
+    turn();
+    state.SetIterationTime(longest);
+  }
+}
+BENCHMARK(BM_HeaderSortLongestWait)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The 50 ms that another window may wait at most.
+void BM_FiftyMilliseconds(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(0.050);
+}
+BENCHMARK(BM_FiftyMilliseconds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peak resident memory (kB) of this process since it started, as the kernel counts it.
+long peakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// In a process of its own: the case file open in a list sorted by a header (the client's name,
+// as a header click on the case list sorts it), its first page read and a page in the middle.
+int sortedCaseListPeak() {
+  const store::FileDecl& decl = core::declaration(core::DataFile::Sercase);
+  store::Connection conn;
+  store::FileId id = -1;
+  if (conn.open(decl, bench::caseFilePath(), store::OpenMode::Shared, &id) != store::Ok) return 1;
+  view::ViewReader reader(conn, id, decl);
+  reader.SetSortOrder({{decl.findField("SER:SName"), false, true}});
+  view::ListPager pager(reader, 20);
+  if (pager.top() != store::Ok || pager.rows().empty()) return 1;
+  for (int i = 0; i < 50; ++i)
+    if (pager.pageDown() != store::Ok) return 1;
+  std::printf("%ld\n", peakKilobytes());
+  return 0;
+}
+
+// Runs sortedCaseListPeak in a new process (a forked copy would count this one's memory).
+double sortedCaseListPeakMegabytes(const char* self) {
+  (void)bench::caseFilePath();  // generated (or found) here, so the measured process only reads
+  int out[2];
+  if (pipe(out) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  setenv("TRV_BENCH_RSS_CHILD", "1", 1);
+  char* argv[] = {const_cast<char*>(self), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  unsetenv("TRV_BENCH_RSS_CHILD");
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[64];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || text.empty())
+    return 0;
+  return std::stod(text) / 1024.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Goals: each ratio at most 2.
-  return bench::runBenchmarks(
+  if (std::getenv("TRV_BENCH_RSS_CHILD")) return sortedCaseListPeak();
+  const double peak = sortedCaseListPeakMegabytes(argv[0]);
+  std::printf("peak memory of a case list sorted by a header: %.1f MB\n", peak);
+  // Goals: header_sort_vs_raw_sqlite_sort and sorted_refresh_unchanged_vs_key_refresh at most
+  // 1.5, the waits and the memory at most 1, the pages at most 2.
+  const int status = bench::runBenchmarks(
       argc, argv,
       {{"header_sort_vs_raw_sqlite_sort", "BM_HeaderSort", "BM_RawSqliteSort"},
+       {"sorted_refresh_unchanged_vs_key_refresh", "BM_SortedRefreshUnchanged", "BM_KeyRefresh"},
+       {"wait_header_sort_vs_50ms", "BM_HeaderSortLongestWait/manual_time",
+        "BM_FiftyMilliseconds/manual_time", bench::Ratio::kWall},
        {"sorted_middle_page_vs_key_first_page", "BM_SortedPage/0", "BM_KeyOrderFirstPage"},
        {"sorted_end_page_vs_key_first_page", "BM_SortedPage/1", "BM_KeyOrderFirstPage"},
        {"sorted_located_page_vs_key_first_page", "BM_SortedPage/2", "BM_KeyOrderFirstPage"}});
+  std::printf("RATIO peak_rss_sorted_list_vs_200mb %.2f\n", peak / 200.0);
+  return status;
 }
