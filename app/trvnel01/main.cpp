@@ -1,8 +1,9 @@
 // trvnel01: the help-desk case tracker at the desktop.
 
+#include <cstdio>
 #include <filesystem>
-#include <system_error>
 
+#include "app/starter/workstation_setup.h"
 #include "app/trvnel01/installed_files.h"
 #include "cases/procedures/case_procedures.h"
 #include "core/frame/core_procedures.h"
@@ -20,9 +21,10 @@ int main(int argc, char** argv) {
   const text::SystemClock clock;
   const std::filesystem::path config = platform::configFolder();
   const std::filesystem::path program = platform::programFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(config, ec);
-  std::filesystem::create_directories(program, ec);
+  // The installer's part of a first start, before the program body: what cannot be prepared,
+  // the program then reports in its own words.
+  if (const app::WorkstationSetup setup = app::prepareWorkstation(config, program); !setup.ok)
+    std::fprintf(stderr, "trvnel01: %s\n", setup.message.c_str());
 
   gui::DesktopOptions options;
   options.imageFolder = program;

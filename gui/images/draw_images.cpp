@@ -394,6 +394,9 @@ int main(int argc, char** argv) {
   for (const Icon& i : icons) ok = save(folder, i.name, iconFile(i.draw, 1)) && ok;
   ok = save(folder, "Hand.cur", iconFile(hand, 2, 16, 2)) && ok;
   ok = render(lifeRing, 64).save(folder + "/trvnel.png") && ok;
+  // The desktop's menu entry picks the size it shows from the hicolor theme.
+  for (int size : {16, 32, 48, 128, 256})
+    ok = render(lifeRing, size).save(folder + QString("/icons/trvnel-%1.png").arg(size)) && ok;
   ok = saveJpeg(folder, "logo.jpg",
                 wallpaper(QColor(0x2b, 0x5f, 0x8f), QColor(0x10, 0x25, 0x3d),
                           QColor(0xf4, 0xf1, 0xe8))) &&

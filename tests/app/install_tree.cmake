@@ -12,10 +12,13 @@ set(expected
   ${LIBDIR}/libpelmoxi.so ${LIBDIR}/libpelmoxi.so.1 ${LIBDIR}/libpelmoxi.so.1.2
   ${LIBDIR}/pkgconfig/pelmoxi.pc include/pelmoxi.h
   ${DATADIR}/applications/trvnel01.desktop
-  ${DATADIR}/icons/hicolor/64x64/apps/trvnel01.png
-  ${MANDIR}/man1/trvnel01.1 ${MANDIR}/man1/dorvaxel.1
+  ${DATADIR}/metainfo/org.vorn.trovanel.metainfo.xml
+  ${MANDIR}/man1/trvnel01.1 ${MANDIR}/man1/dorvaxel.1 ${MANDIR}/man1/trvnel-starter.1
   ${DATADIR}/trvnel01/logo.jpg ${DATADIR}/trvnel01/logo2.jpg
   ${DATADIR}/trvnel01/vkt2a/contents.html ${DATADIR}/trvnel01/vkt2a/browse-cases.html)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/trvnel01.png)
+endforeach()
 foreach(f ${expected})
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "missing from the installed tree: ${f}")
@@ -64,6 +67,35 @@ if(DESKTOP_FILE_VALIDATE)
     message(FATAL_ERROR "trvnel01.desktop: ${out}")
   endif()
 endif()
+
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic
+                          ${PREFIX}/${DATADIR}/metainfo/org.vorn.trovanel.metainfo.xml
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0 OR out MATCHES "[IWE]: ")
+    message(FATAL_ERROR "the metainfo file: ${out}")
+  endif()
+endif()
+
+# Each icon is the size its folder says.
+foreach(size 16 32 48 64 128 256)
+  file(READ ${PREFIX}/${DATADIR}/icons/hicolor/${size}x${size}/apps/trvnel01.png header
+       LIMIT 24 HEX)
+  string(SUBSTRING "${header}" 32 8 width_hex)
+  math(EXPR width "0x${width_hex}")
+  if(NOT width EQUAL size)
+    message(FATAL_ERROR "the ${size}x${size} icon is ${width} pixels wide")
+  endif()
+endforeach()
+
+# Man pages carry the full date of their version.
+foreach(page trvnel01 dorvaxel trvnel-starter)
+  file(STRINGS ${PREFIX}/${MANDIR}/man1/${page}.1 title LIMIT_COUNT 1)
+  if(NOT title MATCHES "^\\.TH [^ ]+ 1 \"[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\"")
+    message(FATAL_ERROR "${page}.1 has no full date: ${title}")
+  endif()
+endforeach()
 
 # The installed program finds its help pages and wallpapers in the tree.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
