@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace trv::uninstall {
@@ -13,6 +15,25 @@ namespace trv::uninstall {
 std::string folderOf(const std::string& path) {
   const auto at = path.rfind('/');
   return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+std::string installFolderOf(const std::string& path) {
+  std::string absolute;
+  if (path.empty() || path.front() != '/') {
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr) return {};
+    absolute = here;
+  }
+  // Rebuilt part by part: "." parts name the folder they stand in and go; ".." stays for the
+  // folder check to refuse.
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") absolute += "/" + part;
+    at = end + 1;
+  }
+  return folderOf(absolute);
 }
 
 bool FolderRemover::removeEntry(int dirFd, const char* name, bool isFolder,

@@ -16,6 +16,11 @@ namespace trv::uninstall {
 // The folder of the information file: its path up to the last "/" ("" when it has none).
 std::string folderOf(const std::string& path);
 
+// The folder of the information file at `path` as an absolute path: a relative path is read
+// from the current folder, as the file itself is ("uninst.dat" names the current folder, "./"
+// parts are dropped). "" when the current folder cannot be had.
+std::string installFolderOf(const std::string& path);
+
 class FolderRemover {
  public:
   virtual ~FolderRemover() = default;

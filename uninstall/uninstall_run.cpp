@@ -111,7 +111,7 @@ bool productEnded(const UninstallInfo& info, UninstallEnvironment& env) {
 void removeInstallation(const CRefString& infoPath, const UninstallInfo& info,
                         UninstallEnvironment& env) {
   RunContext run;
-  run.installFolder = folderOf(std::string(infoPath.view()));
+  run.installFolder = installFolderOf(std::string(infoPath.view()));
   run.product = std::string(info.productName.view());
   for (int i = 0; i < info.files.count(); ++i)
     if (run.mayDelete(info.files[i])) deleteFile(info.files[i]);
@@ -129,7 +129,7 @@ void removeInstallation(const CRefString& infoPath, const UninstallInfo& info,
 }
 
 int runUninstall(const CRefString& infoPath, const UninstallInfo& info, UninstallEnvironment& env) {
-  const std::string folder = folderOf(std::string(infoPath.view()));
+  const std::string folder = installFolderOf(std::string(infoPath.view()));
   if (checkRemovableFolder(folder, info.productName.view()) != FolderCheck::kOk) {
     say(env.boxes, {kStrFolderRefused, folder.empty() ? infoPath.c_str() : folder.c_str(),
                     MessageIcon::kError});

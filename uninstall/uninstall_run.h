@@ -39,7 +39,8 @@ struct UninstallEnvironment {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 
-// The whole program: `commandLine` is the information file's path, used unchanged. Returns the
+// The whole program: `commandLine` is the information file's path, used unchanged (a relative
+// one is read from the current folder, and names a folder there). Returns the
 // exit code: kExitFailed for an empty command line, a file that cannot be read or parsed, or a
 // folder that is refused; kExitDone otherwise (also when the user declines).
 int runProgram(const CRefString& commandLine, UninstallEnvironment& env);

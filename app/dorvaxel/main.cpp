@@ -1,6 +1,10 @@
 // dorvaxel: removes the installation described by the uninstall information file named on
 // the command line.
 
+#include <QApplication>
+#include <memory>
+
+#include "app/dorvaxel/window_message_boxes.h"
 #include "runtime/platform/instance_registry.h"
 #include "runtime/platform/registry.h"
 #include "uninstall/uninstall_run.h"
@@ -12,10 +16,19 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
-  trv::uninstall::TerminalMessageBoxes boxes;
+  // Started from the desktop, its questions are windows; without a display, terminal prompts.
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<trv::uninstall::MessageBoxes> boxes;
+  if (trv::app::hasDisplay()) {
+    int qtArgc = 1;
+    app = std::make_unique<QApplication>(qtArgc, argv);
+    boxes = std::make_unique<trv::app::WindowMessageBoxes>();
+  } else {
+    boxes = std::make_unique<trv::uninstall::TerminalMessageBoxes>();
+  }
   trv::platform::FileRegistry registry;
   trv::platform::InstanceRegistry instances;
   trv::uninstall::FolderRemover remover;
-  trv::uninstall::UninstallEnvironment env{boxes, registry, instances, remover};
+  trv::uninstall::UninstallEnvironment env{*boxes, registry, instances, remover};
   return trv::uninstall::runProgram(trv::uninstall::CRefString(std::string_view(commandLine)), env);
 }
