@@ -17,6 +17,18 @@
  * variable that was registered as a null pointer or with size 0 is never touched; an operation
  * that needs it returns false. True is 1, false 0.
  *
+ * Registered variables are kept by address, not copied: each must stay valid (not freed, not
+ * a local of a function that has returned) until the same registration is made again or the
+ * library is unloaded. A read that fails (false) still writes what it read: its text variables
+ * then hold "GetPropertyFailed" and the attachment count 0, and the message ID holds
+ * "GetPropertyFailed" too, so a walk must blank it to start again from the first message.
+ *
+ * The folder a read walks is looked up once and kept for the life of the process, however many
+ * messages are read after it.
+ *
+ * VXMAPIAddressDialog needs someone to answer it: in a process without a desktop it acts as
+ * cancelled (the result list and the three texts are left as they were).
+ *
  * Only one runtime thread runs at a time: every operation takes that turn (the baton) for its
  * duration, so any thread may call, and a thread that is not a runtime thread waits until the
  * runtime threads give way (thread 1 does while it waits in trvrt_wait_event).

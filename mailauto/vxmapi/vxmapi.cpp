@@ -117,8 +117,13 @@ std::optional<std::string> Vxmapi::walkFolder(FolderCache& cache, std::string_vi
     if (!entry) return std::nullopt;
     messages = read(read("GetFolder(" + inQuotes(entry->id) + ")") + ".messages");
   }
-  // A failed read is not kept: a later call tries again.
-  if (!failed(messages)) cache[key] = messages;
+  // A failed read is not kept: a later call tries again. A kept one stays valid for the
+  // process's life, however many messages are read after it.
+  if (!failed(messages)) {
+    cache[key] = messages;
+    if (automation::Control* c = controls_.find(sessionWindow_, kSessionControl))
+      (void)c->keep(messages);
+  }
   return messages;
 }
 

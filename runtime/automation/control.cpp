@@ -31,11 +31,12 @@ std::string Control::referenceTo(const ObjectPtr& object) {
   }
   // Forget the references used longest ago, half a table at a time, so that a long walk over
   // a folder does not keep every message it passed.
-  if (references_.size() >= 2 * kReferencesKept) {
+  if (references_.size() - keptCount_ >= 2 * kReferencesKept) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;  // last use, reference
     byUse.reserve(references_.size());
-    for (const auto& [number, held] : references_) byUse.emplace_back(held.lastUse, number);
-    const std::size_t drop = references_.size() - kReferencesKept;
+    for (const auto& [number, held] : references_)
+      if (!held.kept) byUse.emplace_back(held.lastUse, number);
+    const std::size_t drop = byUse.size() - kReferencesKept;
     std::nth_element(byUse.begin(), byUse.begin() + static_cast<std::ptrdiff_t>(drop), byUse.end());
     for (std::size_t i = 0; i < drop; ++i) {
       numbers_.erase(references_[byUse[i].second].object.get());
@@ -46,6 +47,17 @@ std::string Control::referenceTo(const ObjectPtr& object) {
   references_[number] = Held{object, ++uses_};
   numbers_[object.get()] = number;
   return referenceText(number);
+}
+
+bool Control::keep(std::string_view reference) {
+  PathReader reader(reference);
+  const auto number = reader.reference();
+  if (!number || !reader.atEnd()) return false;
+  auto it = references_.find(*number);
+  if (it == references_.end()) return false;
+  if (!it->second.kept) ++keptCount_;
+  it->second.kept = true;
+  return true;
 }
 
 std::optional<Value> Control::walk(std::string_view path, const std::string_view* setValue) {

@@ -6,7 +6,8 @@
 //            begin further paths ("@12.Subject"); any failure gives "GetPropertyFailed";
 //   perform  a path whose result is dropped;
 //   set      a path's last member is set to a text (a method is performed with it).
-// A reference stays valid while it is among the kReferencesKept references used last.
+// A reference stays valid while it is among the kReferencesKept references used last, or for
+// the control's life once a cache of the caller's keeps it (keep).
 //
 // Not thread-safe: the program's baton serialises every use, from whichever thread.
 
@@ -37,6 +38,11 @@ class Control {
   [[nodiscard]] bool perform(std::string_view path);
   [[nodiscard]] bool set(std::string_view path, std::string_view value);
 
+  // Keeps the reference `reference` (a text read gave) valid for the control's life, however many
+  // references are used after it: for a caller that caches it. False when it is not a
+  // reference this control knows.
+  bool keep(std::string_view reference);
+
   // How many references are held now.
   std::size_t references() const { return references_.size(); }
 
@@ -44,6 +50,7 @@ class Control {
   struct Held {
     ObjectPtr object;
     std::uint64_t lastUse = 0;
+    bool kept = false;  // by a caller's cache: never forgotten
   };
   // Walks path; with setValue, sets its last member instead of reading it.
   std::optional<Value> walk(std::string_view path, const std::string_view* setValue);
@@ -53,6 +60,7 @@ class Control {
   ObjectPtr object_;
   std::unordered_map<std::uint64_t, Held> references_;
   std::unordered_map<const Object*, std::uint64_t> numbers_;
+  std::size_t keptCount_ = 0;
   std::uint64_t nextReference_ = 1;
   std::uint64_t uses_ = 0;
 };

@@ -790,11 +790,34 @@ static void folders(void) {
   CHECK_TEXT(messageId, "GetPropertyFailed");
 }
 
+/* A poller that reads one message thousands of times can still walk its folders afterwards: the
+   folder references the library keeps stay valid however many references come after them. */
+static void longPoll(char ids[][256]) {
+  char id[256];
+  for (int i = 0; i < 5000; ++i) {
+    strcpy(id, ids[1]);
+    if (px.ReadMail("", id, sizeof id, 1, NULL, 1) != 1) {
+      CHECK(!"a read by ID failed");
+      break;
+    }
+  }
+  CHECK_TEXT(subject, "Second");
+  strcpy(messageId, "");
+  CHECK(px.ReadMail("", messageId, sizeof messageId, 1, NULL, 0) == 1);
+  CHECK_TEXT(subject, "First");
+  CHECK(px.ReadMail("", messageId, sizeof messageId, 1, NULL, 0) == 1);
+  CHECK_TEXT(subject, "Second");
+  strcpy(messageId, "");
+  CHECK(px.NextMessage("Inbox", messageId, sizeof messageId, 0, NULL, 0) == 1);
+  CHECK_TEXT(subject, "First");
+}
+
 static void life(void) {
   beforeLogon();
   logon("");
   char ids[3][256];
   walkAndRead(ids);
+  longPoll(ids);
   attachments(ids);
   deleting(ids);
   sending();

@@ -106,6 +106,16 @@ TEST_F(ControlTest, ReferencesUsedLastStayValid) {
   EXPECT_EQ(control.read(kept + ".Text"), "root");
 }
 
+TEST_F(ControlTest, AKeptReferenceOutlivesAnyNumberOfOthers) {
+  const std::string cached = control.read("Child");
+  ASSERT_TRUE(control.keep(cached));
+  for (std::size_t i = 0; i < 5 * Control::kReferencesKept; ++i) (void)control.read("Fresh");
+  EXPECT_LE(control.references(), 2 * Control::kReferencesKept + 1);
+  EXPECT_EQ(control.read(cached + ".Text"), "root");
+  EXPECT_FALSE(control.keep("@999999"));
+  EXPECT_FALSE(control.keep(cached + ".Text"));
+}
+
 TEST(Controls, BindsAnObjectOfARegisteredClassToAWindowControl) {
   ClassRegistry classes;
   classes.add("Test.Box", [] { return std::make_shared<Box>(); });
