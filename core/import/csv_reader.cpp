@@ -3,6 +3,29 @@
 #include <algorithm>
 
 namespace trv::core {
+namespace {
+
+void appendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
 
 CsvReader::CsvReader(std::istream& in, std::size_t chunk)
     : in_(in), chunk_(std::max<std::size_t>(chunk, 1)) {
@@ -10,12 +33,56 @@ CsvReader::CsvReader(std::istream& in, std::size_t chunk)
   if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
 }
 
+void CsvReader::decodeUtf16(bool atEnd) {
+  std::size_t i = 0;
+  const auto unit = [&](std::size_t at) -> char32_t {
+    const auto b0 = static_cast<unsigned char>(raw_[at]);
+    const auto b1 = static_cast<unsigned char>(raw_[at + 1]);
+    return encoding_ == Encoding::Utf16BigEndian ? char32_t(b0 << 8 | b1) : char32_t(b1 << 8 | b0);
+  };
+  while (i + 1 < raw_.size()) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00) {  // a high surrogate: its pair may be in the next chunk
+      if (i + 3 >= raw_.size() && !atEnd) break;
+      const char32_t low = i + 3 < raw_.size() ? unit(i + 2) : 0;
+      if (low >= 0xDC00 && low < 0xE000) {
+        appendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), text_);
+        i += 4;
+        continue;
+      }
+      appendUtf8(kReplacement, text_);
+    } else {
+      appendUtf8(u >= 0xDC00 && u < 0xE000 ? kReplacement : u, text_);
+    }
+    i += 2;
+  }
+  raw_.erase(0, i);
+  if (atEnd && !raw_.empty()) {  // an odd last byte
+    appendUtf8(kReplacement, text_);
+    raw_.clear();
+  }
+}
+
 bool CsvReader::readMore(std::size_t at) {
   while (at >= text_.size() && in_) {
-    const std::size_t had = text_.size();
-    text_.resize(had + chunk_);
-    in_.read(text_.data() + had, static_cast<std::streamsize>(chunk_));
-    text_.resize(had + static_cast<std::size_t>(in_.gcount()));
+    const std::size_t had = raw_.size();
+    raw_.resize(had + chunk_);
+    in_.read(raw_.data() + had, static_cast<std::streamsize>(chunk_));
+    raw_.resize(had + static_cast<std::size_t>(in_.gcount()));
+    if (encoding_ == Encoding::Unknown) {
+      if (raw_.size() < 2 && in_) continue;  // the byte order mark needs two bytes
+      // Spreadsheets save "Unicode text" as UTF-16 with its byte order mark.
+      encoding_ = Encoding::Bytes;
+      if (raw_.compare(0, 2, "\xFF\xFE") == 0) encoding_ = Encoding::Utf16LittleEndian;
+      if (raw_.compare(0, 2, "\xFE\xFF") == 0) encoding_ = Encoding::Utf16BigEndian;
+      if (encoding_ != Encoding::Bytes) raw_.erase(0, 2);
+    }
+    if (encoding_ == Encoding::Bytes) {
+      text_ += raw_;
+      raw_.clear();
+    } else {
+      decodeUtf16(!in_);
+    }
   }
   return at < text_.size();
 }

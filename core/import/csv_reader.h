@@ -2,7 +2,9 @@
 // CsvReader: the records of a comma-separated file as RFC 4180 writes them, the way address
 // books export them: a field in double quotes may hold commas, line breaks and doubled quotes;
 // records end with CRLF, LF or CR; a UTF-8 byte order mark at the start is skipped. Fields come
-// out unquoted, their bytes as the file holds them (no charset is assumed).
+// out unquoted, their bytes as the file holds them (no charset is assumed), except that a file
+// that starts with a UTF-16 byte order mark (either byte order) is read as the text it is and
+// comes out as UTF-8 (a lone surrogate or odd last byte as U+FFFD).
 //
 // Lenient where files are not: text after a closing quote is kept, and a quote that never
 // closes makes a record of its own line only (marked `malformed`), so one stray quote cannot
@@ -44,8 +46,16 @@ class CsvReader {
   std::size_t skipLineEnd(std::size_t at);  // counts the line, returns the position after it
   void readPlainRecord(CsvRecord& record);
 
+  // Turns the whole UTF-16 units of raw_ into UTF-8 at the end of text_, keeping in raw_ what
+  // needs the next chunk (an odd byte, a high surrogate); at the end of the file, nothing.
+  void decodeUtf16(bool atEnd);
+
+  enum class Encoding { Unknown, Bytes, Utf16LittleEndian, Utf16BigEndian };
+
   std::istream& in_;
   std::size_t chunk_;
+  Encoding encoding_ = Encoding::Unknown;
+  std::string raw_;      // read from the file and not yet in text_
   std::string text_;     // read and not yet dropped
   std::size_t pos_ = 0;  // in text_, where the next record starts
   std::uint64_t line_ = 1;

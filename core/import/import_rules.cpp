@@ -31,6 +31,8 @@ bool validUtf8(std::string_view s) {
   return true;
 }
 
+constexpr std::string_view kNulSymbol = "\xE2\x90\x80";  // U+2400
+
 // Length of the UTF-8 sequence starting at s[i] (a valid text assumed).
 std::size_t sequenceLength(std::string_view s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
@@ -79,6 +81,12 @@ ImportRecord importRecord(const std::vector<std::string>& fields, std::string* u
   const std::size_t n = std::min<std::size_t>(fields.size(), kImportFields);
   for (std::size_t i = 0; i < n; ++i) {
     std::string v = withLineBreaks(fields[i], i == VktRemark ? "\r\n" : " ");
+    // A NUL byte would end the text where the records keep it: refused, shown as the symbol
+    // for NUL in the log.
+    if (v.find('\0') != std::string::npos) {
+      if (missing.find(kNulSymbol) == std::string::npos) missing += kNulSymbol;
+      continue;
+    }
     // ASCII reads the same in both charsets.
     if (utf8 && !text::isAscii(v)) {
       std::optional<std::string> held = text::fromUtf8Strict(v);

@@ -24,6 +24,17 @@ std::vector<Read> readAll(const std::string& text, std::size_t chunk = 64 * 1024
 
 using F = std::vector<std::string>;
 
+// The bytes a spreadsheet writes for "Unicode text": a byte order mark, then UTF-16 units.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t u : text) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
 TEST(CsvReader, RecordsAsRfc4180WritesThem) {
   struct Case {
     const char* name;
@@ -46,6 +57,15 @@ TEST(CsvReader, RecordsAsRfc4180WritesThem) {
       {"quote never closed",
        "a,\"open\r\nb,c\r\n",
        {{F{"a", "\"open"}, 1, true}, {F{"b", "c"}, 2}}},
+      {"UTF-16, little endian",
+       utf16(u"\"M\u00fcller, Ann\",ann@x\r\nb,c\r\n", false),
+       {{F{"M\xC3\xBCller, Ann", "ann@x"}, 1}, {F{"b", "c"}, 2}}},
+      {"UTF-16, big endian, a pair of surrogates",
+       utf16(u"\U0001F600,\u20AC\n", true),
+       {{F{"\xF0\x9F\x98\x80", "\xE2\x82\xAC"}, 1}}},
+      {"UTF-16, a lone surrogate and an odd last byte",
+       utf16(u"a\xD800,b\n", false) + "x",
+       {{F{"a\xEF\xBF\xBD", "b"}, 1}, {F{"\xEF\xBF\xBD"}, 2}}},
   };
   // The file is read in chunks: records, quotes and line ends that straddle a chunk's edge
   // read as they do whole.

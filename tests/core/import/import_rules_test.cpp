@@ -55,6 +55,8 @@ TEST(ImportRules, CharsetsAndLineBreaks) {
       {fields({{VktAdres, "1 Mill Road\r\nFlat 2"}}), VktAdres, "1 Mill Road Flat 2", ""},
       {fields({{VktAdres, "1 Mill Road\nFlat 2"}}), VktAdres, "1 Mill Road Flat 2", ""},
       {fields({{VktRemark, "one\ntwo\r\nthree"}}), VktRemark, "one\r\ntwo\r\nthree", ""},
+      // A NUL byte is never stored: the record is refused and the log shows the NUL symbol.
+      {{std::string("\0M\0\xfc", 4)}, VktVnaam, "", "\xe2\x90\x80"},
   };
   for (const Case& c : cases) {
     std::string unheld = "before";
