@@ -50,6 +50,39 @@ std::string decodedContent(GMimePart* part) {
   return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
+bool isAsciiOnly(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A text part's text in UTF-8, as a mail reader shows it: a character that cannot be read is
+// marked (U+FFFD), never dropped. 8-bit text labelled ASCII, or labelled with a charset this
+// system does not know, is read as unlabelled text is.
+std::string partText(GMimeTextPart* part) {
+  std::string raw = decodedContent(GMIME_PART(part));
+  const char* label = g_mime_text_part_get_charset(part);
+  if (isAsciiOnly(raw)) return raw;
+  if (label == nullptr || g_ascii_strcasecmp(label, "us-ascii") == 0) return utf8Text(raw.c_str());
+  const char* charset = g_mime_charset_iconv_name(label);
+  if (g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "utf8") == 0) {
+    char* valid = g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size()));
+    std::string out = valid;
+    g_free(valid);
+    return out;
+  }
+  gsize written = 0;
+  GError* error = nullptr;
+  char* converted = g_convert_with_fallback(raw.data(), static_cast<gssize>(raw.size()), "UTF-8",
+                                            charset, "\xEF\xBF\xBD", nullptr, &written, &error);
+  if (converted == nullptr) {
+    g_clear_error(&error);
+    return utf8Text(raw.c_str());
+  }
+  std::string out(converted, written);
+  g_free(converted);
+  return out;
+}
+
 std::string mimeType(GMimeObject* object) {
   GMimeContentType* type = g_mime_object_get_content_type(object);
   if (type == nullptr) return "application/octet-stream";
@@ -147,7 +180,7 @@ struct Walker {
   void takeText(GMimeObject* object, bool showing) {
     if (!showing || !GMIME_IS_TEXT_PART(object)) return;
     const bool html = isType(object, "text", "html");
-    std::string text = ownedUtf8(g_mime_text_part_get_text(GMIME_TEXT_PART(object)));
+    std::string text = partText(GMIME_TEXT_PART(object));
     if (!haveText) {
       setText(html ? htmlToText(text) : std::move(text));
     } else if (!html) {  // a further inline text, a list footer for instance
@@ -311,6 +344,48 @@ std::size_t appendReference(std::string_view html, std::size_t at, std::string& 
   return at + 1;
 }
 
+bool isHeaderLine(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  // A field name is printable ASCII without blanks; blanks may stand before the colon.
+  std::size_t end = colon;
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  if (end == 0) return false;
+  return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// The header block read as mail readers do: continuation lines before the first field are
+// dropped, and the body begins at the first line that is no field even without the empty line
+// that should come before it. "" when the header needs no repair; nothing when the text has no
+// header field at all (it is no message).
+std::optional<std::string> repairedHeader(std::string_view bytes) {
+  std::size_t at = 0, dropTo = 0;
+  bool sawField = false;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) break;  // the header's end, where it should be
+    if (line.front() == ' ' || line.front() == '\t') {
+      if (!sawField) dropTo = std::min(end + 1, bytes.size());
+    } else if (isHeaderLine(line) || (!sawField && line.substr(0, 5) == "From ")) {
+      sawField = true;
+    } else {
+      if (!sawField) return std::nullopt;
+      std::string out(bytes.substr(dropTo, at - dropTo));
+      out += (at >= 2 && bytes[at - 2] == '\r') ? "\r\n" : "\n";
+      out += bytes.substr(at);
+      return out;
+    }
+    at = end + 1;
+  }
+  if (!sawField) return std::nullopt;
+  if (dropTo == 0) return std::string();
+  return std::string(bytes.substr(dropTo));
+}
+
 }  // namespace
 
 std::string safeFileName(std::string_view name, std::string_view fallback) {
@@ -342,9 +417,12 @@ std::string htmlToText(std::string_view html) {
     if (at + tag.size() > html.size()) return false;
     return g_ascii_strncasecmp(html.data() + at, tag.data(), tag.size()) == 0;
   };
+  bool preformatted = false;  // inside <pre>, white space is the text's own
   while (i < html.size()) {
     const char c = html[i];
     if (c == '<') {
+      if (startsTag(i, "<pre")) preformatted = true;
+      if (startsTag(i, "</pre")) preformatted = false;
       for (std::string_view skipped : {"<script", "<style", "<head"}) {
         if (startsTag(i, skipped)) {
           const std::string close = "</" + std::string(skipped.substr(1));
@@ -366,7 +444,11 @@ std::string htmlToText(std::string_view html) {
       i = end == std::string_view::npos ? html.size() : end + 1;
     } else if (c == '&') {
       i = appendReference(html, i, out);
-    } else if (c == '\r' || c == '\n' || c == '\t') {
+    } else if (preformatted && (c == '\r' || c == '\n')) {
+      out += '\n';
+      i += c == '\r' && i + 1 < html.size() && html[i + 1] == '\n' ? 2 : 1;
+    } else if (!preformatted && (c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f')) {
+      // A run of white space reads as one blank, as a browser shows it.
       if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
       ++i;
     } else {
@@ -391,7 +473,10 @@ std::string htmlToText(std::string_view html) {
   return tidy;
 }
 
-std::optional<ParsedMail> parseMail(std::string_view bytes) {
+std::optional<ParsedMail> parseMail(std::string_view original) {
+  const std::optional<std::string> repaired = repairedHeader(original);
+  if (!repaired) return std::nullopt;
+  const std::string_view bytes = repaired->empty() ? original : std::string_view(*repaired);
   const auto mime = detail::useMimeLibrary();
   ObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
   ObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));

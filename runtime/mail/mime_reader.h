@@ -34,7 +34,12 @@ struct ParsedMail {
   bool receiptRequested = false;
 };
 
-// Nothing when bytes are not a message at all.
+// The header is read as mail readers read it: continuation lines before the first field are
+// dropped, and the body begins at the first line that is not a field even when the empty line
+// before it is missing. Text parts in a charset that cannot be read in full show U+FFFD where a
+// character could not be read; 8-bit text labelled ASCII is read as unlabelled text. HTML shows
+// a run of white space as one blank, except inside <pre>.
+// Nothing when bytes are not a message at all (no header field).
 std::optional<ParsedMail> parseMail(std::string_view bytes);
 // As parseMail, but bytes that are not a message (a text without headers) give a message with
 // no headers whose text is those bytes, so that whatever was delivered can still be read.

@@ -198,8 +198,9 @@ class StoredMessage final : public Bound {
     if (sameName(m, "Subject")) return text(outText(mail_->subject));
     if (sameName(m, "Text")) return text(outLines(mail_->text));
     if (sameName(m, "Sender")) {
-      if (!mail_->from) return std::nullopt;
-      return object(std::make_shared<AddressEntryObject>(state_, *mail_->from));
+      // A message without a sender (a file another program left) has a blank one.
+      return object(
+          std::make_shared<AddressEntryObject>(state_, mail_->from.value_or(mail::MailAddress{})));
     }
     if (sameName(m, "Recipients")) {
       std::vector<mail::MapiRecipDesc> list;
@@ -231,9 +232,8 @@ class StoredMessage final : public Bound {
     if (!entry) return false;
     std::string bytes;
     if (!folder_.read(*entry, bytes).ok()) return false;
-    auto parsed = mail::parseMail(bytes);
-    if (!parsed) return false;
-    mail_ = std::make_shared<const mail::ParsedMail>(std::move(*parsed));
+    // What another program delivered is shown as a mail reader shows it, even with no header.
+    mail_ = std::make_shared<const mail::ParsedMail>(mail::parseMailOrText(bytes));
     return true;
   }
 

@@ -294,3 +294,18 @@ TEST_F(MapiSessionTest, AddressBookGivesTheChosenRecipients) {
 
 }  // namespace
 }  // namespace trv::messaging
+
+namespace trv::messaging {
+namespace {
+
+TEST_F(MapiSessionTest, AMessageWithoutAHeaderIsReadAsItsText) {
+  deliver("Hello there\nthis is text\n");
+  logon();
+  const std::string first = control.read(control.read("inbox.messages") + ".GetFirst");
+  EXPECT_EQ(control.read(first + ".Subject"), "");
+  EXPECT_EQ(control.read(first + ".Text"), "Hello there\r\nthis is text\r\n");
+  EXPECT_EQ(control.read(control.read(first + ".Sender") + ".Address"), "");
+}
+
+}  // namespace
+}  // namespace trv::messaging
