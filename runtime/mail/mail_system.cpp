@@ -270,9 +270,9 @@ std::string MailSystem::flushOutbox(Session& s) {
     auto wire = withoutBccHeader(bytes);
     if (!parsed || !wire) continue;  // not mail: left where it is
     OutgoingMail mail;
-    mail.envelopeFrom = s.settings.fromAddress;
+    mail.envelopeFrom = envelopeAddress(s.settings.fromAddress);
     for (const auto* list : {&parsed->to, &parsed->cc, &parsed->bcc})
-      for (const MailAddress& a : *list) mail.recipients.push_back(a.address);
+      for (const MailAddress& a : *list) mail.recipients.push_back(envelopeAddress(a.address));
     mail.wire = std::move(*wire);
     mail.withBcc = std::move(bytes);
     const TransportResult sent = s.transport->send(mail);
@@ -516,9 +516,9 @@ MapiResult MailSystem::sendPrepared(std::unique_lock<std::mutex>& lock, Session&
   }
 
   OutgoingMail out;
-  out.envelopeFrom = s.settings.fromAddress;
+  out.envelopeFrom = envelopeAddress(s.settings.fromAddress);
   for (const auto* list : {&draft.to, &draft.cc, &draft.bcc})
-    for (const MailAddress& a : *list) out.recipients.push_back(a.address);
+    for (const MailAddress& a : *list) out.recipients.push_back(envelopeAddress(a.address));
   out.wire = std::move(composed.mail.wire);
   out.withBcc = std::move(composed.mail.withBcc);
 

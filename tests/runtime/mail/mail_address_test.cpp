@@ -18,6 +18,12 @@ TEST(MailAddress, ReadsTheAcceptedForms) {
       {"Jan de Vries <jan.de.vries@mail.example.nl>",
        {"Jan de Vries", "jan.de.vries@mail.example.nl"}},
       {"\"Vries, Jan\" <jan+desk@example.com>", {"Vries, Jan", "jan+desk@example.com"}},
+      // What RFC 5322 and international domain names allow, as other programs write it.
+      {"ann@m\xC3\xBCnchen.example", {"", "ann@m\xC3\xBCnchen.example"}},
+      {"ann@xn--mnchen-3ya.example", {"", "ann@m\xC3\xBCnchen.example"}},
+      {"\"ann smith\"@example.com", {"", "\"ann smith\"@example.com"}},
+      {"\"Ann \\\"Boss\\\" Smith\" <ann@example.com>", {"Ann \"Boss\" Smith", "ann@example.com"}},
+      {"Ann (the boss) <ann@example.com>", {"Ann", "ann@example.com"}},
   };
   for (const Case& c : cases) {
     const auto parsed = parseAddress(c.text);
@@ -41,8 +47,18 @@ TEST(MailAddress, RefusesWhatCouldBreakAHeaderOrACommandLine) {
       "Jan <not an address>",
       "j\xC3\xA4n@example.com",
       "jan..x@example.com",
+      "a@example.com, b@example.com",
+      "Team: a@example.com;",
+      "\"a\nBcc: victim@example.com\"@example.com",
+      "\"a\\\x01\"@example.com",
+      "jan@exa\xFFmple.com",
   };
   for (const char* text : bad) EXPECT_FALSE(parseAddress(text)) << text;
+}
+
+TEST(MailAddress, EnvelopesCarryTheDomainInAscii) {
+  EXPECT_EQ(envelopeAddress("ann@m\xC3\xBCnchen.example"), "ann@xn--mnchen-3ya.example");
+  EXPECT_EQ(envelopeAddress("\"ann smith\"@example.com"), "\"ann smith\"@example.com");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(MimeWriter, ComposesWhatTheReaderReadsBackAndKeepsBccOffTheWire) {
   MailDraft draft;
   draft.from = {"Help Desk", "helpdesk@example.org"};
   draft.to = {{"J\u00FCrgen", "juergen@example.com"}};
-  draft.cc = {{"", "boss@example.org"}};
+  draft.cc = {{"", "boss@example.org"}, {"Ann \"Boss\"", "\"ann smith\"@m\u00FCnchen.example"}};
   draft.bcc = {{"", "audit@example.org"}};
   draft.subject = "Ihr Fall 12 \u2013 gel\u00F6st";
   draft.text = "Guten Tag,\r\nerledigt.\r\n";
@@ -164,6 +164,7 @@ TEST(MimeWriter, ComposesWhatTheReaderReadsBackAndKeepsBccOffTheWire) {
   EXPECT_EQ(back->from->address, "helpdesk@example.org");
   EXPECT_EQ(back->to[0].name, "J\u00FCrgen");
   EXPECT_EQ(back->cc[0].address, "boss@example.org");
+  EXPECT_EQ(back->cc[1], (MailAddress{"Ann \"Boss\"", "\"ann smith\"@m\u00FCnchen.example"}));
   EXPECT_TRUE(back->bcc.empty());
   EXPECT_EQ(back->text, "Guten Tag,\nerledigt.\n");
   ASSERT_EQ(back->attachments.size(), 1u);
