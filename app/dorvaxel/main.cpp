@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/dorvaxel/window_message_boxes.h"
+#include "runtime/platform/display.h"
 #include "runtime/platform/instance_registry.h"
 #include "runtime/platform/registry.h"
 #include "uninstall/uninstall_run.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   // Started from the desktop, its questions are windows; without a display, terminal prompts.
   std::unique_ptr<QApplication> app;
   std::unique_ptr<trv::uninstall::MessageBoxes> boxes;
-  if (trv::app::hasDisplay()) {
+  if (trv::platform::hasDisplay()) {
     int qtArgc = 1;
     app = std::make_unique<QApplication>(qtArgc, argv);
     boxes = std::make_unique<trv::app::WindowMessageBoxes>();

@@ -3,9 +3,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace trv::app {
 namespace {
@@ -56,11 +53,6 @@ QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
   return QMessageBox::Ok;
 }
 
-bool set(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0';
-}
-
 }  // namespace
 
 MessageAnswer WindowMessageBoxes::show(const uninstall::MessageBoxRequest& request) {
@@ -86,20 +78,6 @@ MessageAnswer WindowMessageBoxes::show(const uninstall::MessageBoxRequest& reque
     default:
       return request.defaultAnswer;
   }
-}
-
-bool hasDisplay() {
-  if (set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return true;
-  if (!set("DISPLAY")) return false;
-  // A local X display that is gone (a stale DISPLAY in a terminal) would end the program before
-  // its first question: the terminal answers then.
-  const std::string display = std::getenv("DISPLAY");
-  const auto colon = display.rfind(':');
-  const std::string host = display.substr(0, colon);
-  if (colon == std::string::npos || !(host.empty() || host == "unix")) return true;
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  std::error_code ec;
-  return std::filesystem::exists("/tmp/.X11-unix/X" + number, ec);
 }
 
 }  // namespace trv::app

@@ -12,8 +12,4 @@ class WindowMessageBoxes final : public uninstall::MessageBoxes {
   uninstall::MessageAnswer show(const uninstall::MessageBoxRequest& request) override;
 };
 
-// Whether this process can show windows: the environment names a Wayland display, a Qt
-// platform, a remote X display or a local one whose socket exists.
-bool hasDisplay();
-
 }  // namespace trv::app

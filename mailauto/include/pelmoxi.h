@@ -26,8 +26,11 @@
  * The folder a read walks is looked up once and kept for the life of the process, however many
  * messages are read after it.
  *
- * VXMAPIAddressDialog needs someone to answer it: in a process without a desktop it acts as
- * cancelled (the result list and the three texts are left as they were).
+ * VXMAPIAddressDialog needs someone to answer it: where the calling process has a display
+ * (DISPLAY or WAYLAND_DISPLAY), the case tracker's own address book is shown, by the program
+ * trvnel-address-book of the library's installation, and the call returns when the user closes
+ * it; in a process without a display it acts as cancelled (the result list and the three texts
+ * are left as they were).
  *
  * Only one runtime thread runs at a time: every operation takes that turn (the baton) for its
  * duration, so any thread may call, and a thread that is not a runtime thread waits until the

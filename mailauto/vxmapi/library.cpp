@@ -1,11 +1,39 @@
 #include "mailauto/vxmapi/library.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "mailauto/vxmapi/test_address_answers.h"
+#include "runtime/mail/process_address_dialogs.h"
+#include "runtime/platform/display.h"
 #include "runtime/platform/folders.h"
 
 namespace trv::mailauto {
+namespace {
+
+// The address-book program of this library's own installation: beside the library in a build
+// folder, in the installation's libexec folder once installed.
+std::optional<std::filesystem::path> addressBookProgram() {
+  Dl_info self{};
+  if (::dladdr(reinterpret_cast<void*>(&addressBookProgram), &self) == 0 ||
+      self.dli_fname == nullptr)
+    return std::nullopt;
+  const std::filesystem::path folder = std::filesystem::path(self.dli_fname).parent_path();
+  for (const std::filesystem::path& candidate :
+       {folder / "trvnel-address-book",
+        folder / TRV_LIBEXEC_FROM_LIB / "trvnel01" / "trvnel-address-book"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Library& Library::instance() {
   static Library library;
@@ -23,6 +51,17 @@ Library::~Library() {
 
 messaging::MessagingEnvironment Library::environment() {
   if (!dialogs_) dialogs_ = TestAddressAnswers::fromEnvironment();
+  // With a display, the address book is shown as the case tracker shows it; without one, a
+  // request acts as cancelled.
+  if (!dialogs_ && platform::hasDisplay())
+    if (auto program = addressBookProgram())
+      dialogs_ = std::make_unique<mail::ProcessAddressDialogs>(
+          *program, [](const std::function<void()>& wait) {
+            if (ui::UiRuntime* rt = ui::UiRuntime::current())
+              rt->withoutBaton(wait);
+            else
+              wait();
+          });
   messaging::MessagingEnvironment env;
   env.configFolder = platform::configFolder();
   env.clock = &clock_;

@@ -1,5 +1,5 @@
-# Installs the build BUILD into PREFIX (stripped) and checks the tree. LIBDIR, MANDIR, DATADIR:
-# the GNUInstallDirs folders; CHECK: trv-install-check.
+# Installs the build BUILD into PREFIX (stripped) and checks the tree. LIBDIR, LIBEXECDIR, MANDIR,
+# DATADIR: the GNUInstallDirs folders; CHECK: trv-install-check.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --strip
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
@@ -8,7 +8,7 @@ if(NOT result EQUAL 0)
 endif()
 
 set(expected
-  bin/trvnel01 bin/dorvaxel bin/trvnel-starter
+  bin/trvnel01 bin/dorvaxel bin/trvnel-starter ${LIBEXECDIR}/trvnel01/trvnel-address-book
   ${LIBDIR}/libpelmoxi.so ${LIBDIR}/libpelmoxi.so.1 ${LIBDIR}/libpelmoxi.so.1.2
   ${LIBDIR}/pkgconfig/pelmoxi.pc include/pelmoxi.h
   ${DATADIR}/applications/trvnel01.desktop
