@@ -179,3 +179,56 @@ TEST_F(ClientImporterTest, ALongImportGivesWayBetweenGroupsAndStopsWhenTheProgra
 
 }  // namespace
 }  // namespace trv::core
+
+namespace trv::core {
+namespace {
+
+// Spreadsheets save "Unicode text" as UTF-16 with a byte order mark: the clients come out as
+// the text says, never as NUL bytes between letters.
+TEST_F(ClientImporterTest, AnAddressBookSavedAsUtf16IsReadAsItsText) {
+  const std::string utf8 =
+      "heading\r\n" + bookLine("M\xC3\xBCller GmbH", "J\xC3\xBCrgen", "j@mueller.de");
+  std::string bytes = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {  // this text holds no character past U+07FF
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const unsigned unit =
+        c < 0x80 ? c : ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+    i += c < 0x80 ? 1 : 2;
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  std::istringstream in(bytes);
+  ClientImporter imp = importer(dir.path() / "ImportError.log");
+  ASSERT_TRUE(imp.run(in, {}, nullptr));
+  EXPECT_EQ(imp.rejected(), 0u);
+  ASSERT_EQ(count(), 1u);
+  store::RecordBuffer b(decl);
+  ClientRecord key;
+  key.LName = "M\xFCller GmbH";
+  std::memcpy(b.record.data(), &key, sizeof key);
+  ASSERT_EQ(conn.fetch(id, decl.findKey("CLI:KeyFullName"), b), store::Ok);
+  ClientRecord r;
+  std::memcpy(&r, b.record.data(), sizeof r);
+  EXPECT_EQ(text::clip(r.Contact.view()), "J\xFCrgen");
+  EXPECT_EQ(text::clip(r.Email.view()), "j@mueller.de");
+}
+
+// A spreadsheet's ";"-separated export holds no comma-separated record: every line is refused
+// and logged, and the run says that the file was no CSV file.
+TEST_F(ClientImporterTest, ASemicolonSeparatedFileSaysItIsNoCsvFile) {
+  std::istringstream in(
+      "First Name;Last Name;Display Name;E-mail Address\r\nAnn;Smith;Ann Smith;ann@x.com\r\n"
+      "\"Bob\";\"Builder\";\"Bob Builder\";\"bob@x.com\"\r\n");
+  ClientImporter imp = importer(dir.path() / "ImportError.log");
+  std::string failure;
+  ASSERT_TRUE(imp.run(in, {}, &failure)) << failure;
+  EXPECT_EQ(count(), 0u);
+  EXPECT_EQ(imp.rejected(), 2u);
+  EXPECT_EQ(importFinalStatus(imp.lastError(), imp.rejected(), false),
+            "No CSV File! Nothing imported...");
+  EXPECT_NE(logText().find("No CSV Record                    - Ann;Smith;Ann Smith;ann@x.com"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace trv::core
