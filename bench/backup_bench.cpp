@@ -68,16 +68,17 @@ void BM_BackupWait(benchmark::State& state) {
     ui::HeadlessFrontEnd fe;
     ui::UiRuntime rt(clock, fe);
     bool ok = false;
-    const double wait = bench::longestWindowWait(rt, [&] {
+    const bench::WindowWaits waits = bench::windowWaits(rt, [&] {
       ok = core::jobs::backUpDataFiles(bench::databaseFolder(), to, [&] {
              return rt.yieldBaton();
            }).ok;
     });
-    if (wait < 0 || !ok) {
+    if (waits.longest < 0 || !ok) {
       state.SkipWithError("the backup did not run");
       break;
     }
-    state.SetIterationTime(wait);
+    state.SetIterationTime(waits.longest);
+    bench::recordSeconds("backup wait p99", waits.p99);
   }
   fs::remove_all(to);
 }
@@ -91,5 +92,6 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"backup_vs_cp_sync", "BM_Backup/real_time", "BM_CpSync/real_time", bench::Ratio::kWall},
        {"wait_backup_vs_50ms", "BM_BackupWait/iterations:1/manual_time", "", bench::Ratio::kWall,
-        50e6}});
+        50e6},
+       {"wait_backup_p99_vs_50ms", "backup wait p99", "", bench::Ratio::kWall, 50e6, true}});
 }

@@ -206,6 +206,27 @@ const std::string& databaseFolder() {
   return folder;
 }
 
+namespace {
+
+std::map<std::string, std::vector<double>>& recordedSeconds() {
+  static std::map<std::string, std::vector<double>> values;
+  return values;
+}
+
+std::optional<double> recordedMedianNs(const std::string& name) {
+  auto it = recordedSeconds().find(name);
+  if (it == recordedSeconds().end() || it->second.empty()) return std::nullopt;
+  std::vector<double> v = it->second;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2] * 1e9;
+}
+
+}  // namespace
+
+void recordSeconds(const std::string& name, double seconds) {
+  recordedSeconds()[name].push_back(seconds);
+}
+
 int runBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios) {
   std::vector<char*> args(argv, argv + argc);
   // Five repetitions, run in random order across the benchmarks, so that a change of load on
@@ -241,7 +262,7 @@ int runBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios) {
                 shortTime(*reporter.median(name, R::kProcessor)).c_str());
   for (const Ratio& r : ratios) {
     const R::Clock clock = r.time == Ratio::kWall ? R::kWall : R::kProcessor;
-    const auto a = reporter.median(r.numerator, clock);
+    const auto a = r.recorded ? recordedMedianNs(r.numerator) : reporter.median(r.numerator, clock);
     const auto b = r.fixedDenominatorNs > 0 ? std::optional<double>(r.fixedDenominatorNs)
                                             : reporter.median(r.denominator, clock);
     const double ratio = a && b && *b > 0 ? *a / *b : 0.0;

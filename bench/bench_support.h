@@ -44,7 +44,13 @@ struct Ratio {
   Time time = kProcessor;
   // When above 0, the denominator is this fixed time (nanoseconds) instead of a benchmark's.
   double fixedDenominatorNs = 0;
+  // The numerator names values given to recordSeconds (their median) instead of a benchmark.
+  bool recorded = false;
 };
+
+// Keeps one value (seconds) under `name` for a ratio whose numerator is recorded: for what a
+// benchmark measures beside its own time (a wait's 99th percentile beside its longest).
+void recordSeconds(const std::string& name, double seconds);
 
 // Runs the benchmarks selected by the command line, five repetitions each in random order
 // across the benchmarks, each after a warm-up of at least 0.5 s and running at least 1 s a

@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -227,12 +229,13 @@ void BM_ExportWait(benchmark::State& state) {
   Program& p = program();
   for (auto _ : state) {
     bool ok = false;
-    const double wait = bench::longestWindowWait(p.rt, [&] { ok = p.exportCases(); });
-    if (wait < 0 || !ok) {
+    const bench::WindowWaits waits = bench::windowWaits(p.rt, [&] { ok = p.exportCases(); });
+    if (waits.longest < 0 || !ok) {
       state.SkipWithError("the export failed");
       break;
     }
-    state.SetIterationTime(wait);
+    state.SetIterationTime(waits.longest);
+    bench::recordSeconds("export wait p99", waits.p99);
   }
 }
 BENCHMARK(BM_ExportWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -316,6 +319,9 @@ void BM_RawInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// How many commits the import makes: the raw floor with the same durability makes as many.
+std::atomic<int> importCommits{0};
+
 void BM_Import(benchmark::State& state) {
   std::uint64_t rejected = 0;
   for (auto _ : state) {
@@ -327,10 +333,17 @@ void BM_Import(benchmark::State& state) {
     core::ClientImporter importer(f.conn, f.id, f.decl, benchFolder() / "ImportError.log", 73000,
                                   1);
     std::string failure;
-    if (!importer.run(in, {}, &failure)) state.SkipWithError(failure.c_str());
+    int commits = 0;
+    if (!importer.run(in, {}, &failure, {}, [&](const std::function<void()>& commit) {
+          ++commits;
+          commit();
+        }))
+      state.SkipWithError(failure.c_str());
+    importCommits = commits;
     rejected = importer.rejected();
   }
   state.counters["rejected"] = static_cast<double>(rejected);
+  state.counters["commits"] = importCommits.load();
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -455,6 +468,75 @@ void BM_RawSqliteImport(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqliteImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same rows written by raw SQLite as durably as the import writes them: the store's
+// journal and flushing, and as many commits as the import made, in wall time (the waits for
+// the disk are what a user waits for too).
+void BM_RawSqliteImportDurable(benchmark::State& state) {
+  const ImportWrites& w = importWrites();
+  if (importCommits.load() == 0) {  // the import has not run yet in this random order
+    ClientFile f("Client.kvx");
+    std::istringstream in(importText());
+    core::ClientImporter importer(f.conn, f.id, f.decl, benchFolder() / "ImportError.log", 73000,
+                                  1);
+    int commits = 0;
+    (void)importer.run(in, {}, nullptr, {}, [&](const std::function<void()>& commit) {
+      ++commits;
+      commit();
+    });
+    importCommits = commits;
+  }
+  const std::vector<std::string>& cols = w.after.columns;
+  std::string insert = "INSERT INTO records (", values, update = "UPDATE records SET ";
+  for (std::size_t c = 0; c < cols.size(); ++c) {
+    insert += (c ? ", \"" : "\"") + cols[c] + "\"";
+    values += (c ? ", ?" : "?") + std::to_string(c + 1);
+    if (c > 0) update += (c > 1 ? ", \"" : "\"") + cols[c] + "\" = ?" + std::to_string(c + 1);
+  }
+  insert += ") VALUES (" + values + ")";
+  update += " WHERE id = ?1";
+  const std::size_t rows = w.updated.size() + w.inserted.size();
+  const std::size_t perCommit =
+      std::max<std::size_t>(1, rows / static_cast<std::size_t>(std::max(1, importCommits.load())));
+  for (auto _ : state) {
+    state.PauseTiming();
+    { ClientFile f("RawSqlDurable.kvx"); }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((benchFolder() / "RawSqlDurable.kvx").c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      std::abort();
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                 nullptr);
+    state.ResumeTiming();
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_stmt* upd = nullptr;
+    if (sqlite3_prepare_v2(db, insert.c_str(), -1, &ins, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, update.c_str(), -1, &upd, nullptr) != SQLITE_OK)
+      std::abort();
+    std::size_t inGroup = 0;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (auto* list : {&w.updated, &w.inserted}) {
+      sqlite3_stmt* s = list == &w.updated ? upd : ins;
+      for (const std::vector<sqlite3_value*>* r : *list) {
+        for (std::size_t c = 0; c < r->size(); ++c)
+          sqlite3_bind_value(s, static_cast<int>(c + 1), (*r)[c]);
+        if (sqlite3_step(s) != SQLITE_DONE) std::abort();
+        sqlite3_reset(s);
+        if (++inGroup == perCommit) {
+          if (sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+          inGroup = 0;
+        }
+      }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_finalize(ins);
+    sqlite3_finalize(upd);
+    sqlite3_close(db);
+  }
+  state.counters["commits"] = static_cast<double>(rows / perCommit);
+}
+BENCHMARK(BM_RawSqliteImportDurable)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 // The importer on a program thread that yields after each group and commits without the baton,
 // as the import window runs it.
 void BM_ImportWait(benchmark::State& state) {
@@ -466,7 +548,7 @@ void BM_ImportWait(benchmark::State& state) {
     ui::HeadlessFrontEnd fe;
     ui::UiRuntime rt(clock, fe);
     bool ok = false;
-    const double wait = bench::longestWindowWait(rt, [&] {
+    const bench::WindowWaits waits = bench::windowWaits(rt, [&] {
       core::ClientImporter importer(f.conn, f.id, f.decl, benchFolder() / "WaitError.log", 73000,
                                     1);
       std::string failure;
@@ -474,11 +556,12 @@ void BM_ImportWait(benchmark::State& state) {
           in, {}, &failure, [&] { return rt.yieldBaton(); },
           [&](const std::function<void()>& commit) { rt.withoutBaton(commit); });
     });
-    if (wait < 0 || !ok) {
+    if (waits.longest < 0 || !ok) {
       state.SkipWithError("the import failed");
       break;
     }
-    state.SetIterationTime(wait);
+    state.SetIterationTime(waits.longest);
+    bench::recordSeconds("import wait p99", waits.p99);
   }
 }
 BENCHMARK(BM_ImportWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -491,8 +574,9 @@ int main(int argc, char** argv) {
   (void)importText();
   (void)importWrites();
   (void)program();
-  // The import's commits wait for the disk: its ratio to the records added is of wall times;
-  // to the raw rows, of the processor time it takes. The export procedure runs on a program
+  // The import's commits wait for the disk: its ratios to the records added and to raw SQLite
+  // writing as durably are of wall times; to the raw rows in one commit, of the processor time
+  // it takes. The export procedure runs on a program
   // thread and times itself.
   return bench::runBenchmarks(
       argc, argv,
@@ -502,8 +586,12 @@ int main(int argc, char** argv) {
        {"export_vs_raw_sqlite", "BM_ExportFile/manual_time", "BM_RawSqliteExport/real_time",
         bench::Ratio::kWall},
        {"import_vs_raw_sqlite", "BM_Import/iterations:2", "BM_RawSqliteImport/iterations:2"},
+       {"import_wall_vs_raw_sqlite_same_durability", "BM_Import/iterations:2",
+        "BM_RawSqliteImportDurable/iterations:2/real_time", bench::Ratio::kWall},
        {"wait_export_vs_50ms", "BM_ExportWait/iterations:1/manual_time", "", bench::Ratio::kWall,
         50e6},
+       {"wait_export_p99_vs_50ms", "export wait p99", "", bench::Ratio::kWall, 50e6, true},
        {"wait_import_vs_50ms", "BM_ImportWait/iterations:1/manual_time", "", bench::Ratio::kWall,
-        50e6}});
+        50e6},
+       {"wait_import_p99_vs_50ms", "import wait p99", "", bench::Ratio::kWall, 50e6, true}});
 }

@@ -25,10 +25,19 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/window_wait.h"
 #include "core/data/files.h"
 #include "core/data/records.h"
+#include "runtime/store/sort_snapshot.h"
+#include "runtime/text/charset.h"
+#include "runtime/text/clock.h"
+#include "runtime/text/date_time.h"
+#include "runtime/ui/headless.h"
+#include "runtime/ui/ui_runtime.h"
 #include "runtime/view/list_pager.h"
 
 namespace {
@@ -198,35 +207,89 @@ void BM_KeyRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyRefresh)->Unit(benchmark::kMicrosecond);
 
-// The longest stretch of a header sort between two turns given to other threads (its start and
-// its end count as turns): the longest another window waits while the list sorts. Measured in
-// the processor time of the sorting thread, as the other ratios are: on a busy machine the wall
-// clock would also count the turns other programs take.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// The case list sorted by a header (the client's name): the sorted order taken and its first
+// page read, on the generated case file.
+void BM_CaseHeaderSort(benchmark::State& state) {
+  const store::FileDecl& decl = core::declaration(core::DataFile::Sercase);
+  store::Connection conn;
+  store::FileId id = -1;
+  if (conn.open(decl, bench::caseFilePath(), store::OpenMode::Shared, &id) != store::Ok)
+    std::abort();
+  view::ViewReader reader(conn, id, decl);
+  view::ListPager pager(reader, 20);
+  bool descending = false;
+  for (auto _ : state) {
+    reader.SetSortOrder({{decl.findField("SER:SName"), descending, true}});
+    descending = !descending;
+    if (pager.top() != store::Ok || pager.rows().size() != 20) state.SkipWithError("not sorted");
+  }
+  conn.close(id);
 }
+BENCHMARK(BM_CaseHeaderSort)->Unit(benchmark::kMillisecond);
 
+// The floor of that: one plain scan of the case file reading each record's field, its key made
+// as the sort makes it (upper case, trailing blanks cut), and std::sort of (key, row id).
+void BM_CaseScanAndSort(benchmark::State& state) {
+  const store::FileDecl& decl = core::declaration(core::DataFile::Sercase);
+  const store::FieldDecl& field =
+      decl.fields[static_cast<std::size_t>(decl.findField("SER:SName"))];
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(bench::caseFilePath().c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    std::abort();
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT id, data FROM records", -1, &s, nullptr) != SQLITE_OK)
+    std::abort();
+  std::vector<std::pair<std::string, std::int64_t>> keys;
+  for (auto _ : state) {
+    keys.clear();
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(s, 1));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 1));
+      std::string_view v;
+      if (data && field.offset < size)
+        v = std::string_view(data + field.offset,
+                             std::min<std::size_t>(field.width, size - field.offset));
+      while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+      keys.emplace_back(text::upper1252(v), sqlite3_column_int64(s, 0));
+    }
+    sqlite3_reset(s);
+    std::sort(keys.begin(), keys.end());
+    benchmark::DoNotOptimize(keys.data());
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_CaseScanAndSort)->Unit(benchmark::kMillisecond);
+
+// How long another window waits for its turn while the list takes its sorted order: the sort
+// on a program thread that gives the others their turns as the list does.
 void BM_HeaderSortLongestWait(benchmark::State& state) {
   ClientFile& f = clients();
   for (auto _ : state) {
-    double longest = 0;
-    double last = threadSeconds();
-    auto turn = [&] {
-      const double now = threadSeconds();
-      longest = std::max(longest, now - last);
-      last = now;
-      return true;
-    };
-    std::unique_ptr<store::SortSnapshot> s;
-    if (store::SortSnapshot::take(f.conn, f.id, byFullName(), &s, turn) != store::Ok)
+    text::ManualClock clock{bench::benchToday(), *text::timeNumber(10, 0)};
+    ui::HeadlessFrontEnd fe;
+    ui::UiRuntime rt(clock, fe);
+    bool ok = false;
+    const bench::WindowWaits waits = bench::windowWaits(rt, [&] {
+      store::Connection conn;
+      store::FileId id = -1;
+      if (conn.open(f.decl, f.path, store::OpenMode::Shared, &id) != store::Ok) return;
+      std::unique_ptr<store::SortSnapshot> s;
+      ok = store::SortSnapshot::take(conn, id, byFullName(), &s, [&] { return rt.yieldBaton(); }) ==
+           store::Ok;
+      s.reset();
+      conn.close(id);
+    });
+    if (waits.longest < 0 || !ok) {
       state.SkipWithError("not sorted");
-    turn();
-    state.SetIterationTime(longest);
+      break;
+    }
+    state.SetIterationTime(waits.longest);
+    bench::recordSeconds("header sort wait p99", waits.p99);
   }
 }
-BENCHMARK(BM_HeaderSortLongestWait)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderSortLongestWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The 50 ms that another window may wait at most.
 void BM_FiftyMilliseconds(benchmark::State& state) {
@@ -301,9 +364,12 @@ int main(int argc, char** argv) {
   const int status = bench::runBenchmarks(
       argc, argv,
       {{"header_sort_vs_raw_sqlite_sort", "BM_HeaderSort", "BM_RawSqliteSort"},
+       {"header_sort_vs_scan_and_sort", "BM_CaseHeaderSort", "BM_CaseScanAndSort"},
        {"sorted_refresh_unchanged_vs_key_refresh", "BM_SortedRefreshUnchanged", "BM_KeyRefresh"},
-       {"wait_header_sort_vs_50ms", "BM_HeaderSortLongestWait/manual_time",
+       {"wait_header_sort_vs_50ms", "BM_HeaderSortLongestWait/iterations:3/manual_time",
         "BM_FiftyMilliseconds/manual_time", bench::Ratio::kWall},
+       {"wait_header_sort_p99_vs_50ms", "header sort wait p99", "", bench::Ratio::kWall, 50e6,
+        true},
        {"sorted_middle_page_vs_key_first_page", "BM_SortedPage/0", "BM_KeyOrderFirstPage"},
        {"sorted_end_page_vs_key_first_page", "BM_SortedPage/1", "BM_KeyOrderFirstPage"},
        {"sorted_located_page_vs_key_first_page", "BM_SortedPage/2", "BM_KeyOrderFirstPage"}});

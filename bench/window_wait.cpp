@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "runtime/ui/ui_runtime.h"
 #include "runtime/ui/window.h"
@@ -19,7 +20,8 @@ constexpr int kStop = ui::EventUser + 8;
 
 }  // namespace
 
-double longestWindowWait(ui::UiRuntime& rt, const std::function<void()>& work) {
+WindowWaits windowWaits(ui::UiRuntime& rt, const std::function<void()>& work) {
+  std::vector<Clock::rep> waits;  // the watcher's own, read after it has ended
   std::atomic<ui::WindowId> window{0};
   std::atomic<bool> handled{false}, working{false}, done{false};
   std::atomic<Clock::rep> postedAt{0};
@@ -36,6 +38,7 @@ double longestWindowWait(ui::UiRuntime& rt, const std::function<void()>& work) {
       if (e.number == kStop) break;
       if (e.number != kPoke) continue;
       const Clock::rep waited = Clock::now().time_since_epoch().count() - postedAt.load();
+      if (working) waits.push_back(waited);
       if (working && waited > longest.load()) {
         longest = waited;
         if (std::getenv("TRV_BENCH_WAITS"))
@@ -55,7 +58,7 @@ double longestWindowWait(ui::UiRuntime& rt, const std::function<void()>& work) {
     working = false;
     done = true;
   });
-  if (worker == 0) return -1;
+  if (worker == 0) return {};
   std::thread poker([&] {
     while (window == 0 && !done) std::this_thread::sleep_for(std::chrono::microseconds(200));
     while (!done) {
@@ -69,7 +72,18 @@ double longestWindowWait(ui::UiRuntime& rt, const std::function<void()>& work) {
   });
   poker.join();
   (void)rt.waitFinished(std::chrono::minutes(30));
-  return std::chrono::duration<double>(Clock::duration(longest.load())).count();
+  const auto seconds = [](Clock::rep r) {
+    return std::chrono::duration<double>(Clock::duration(r)).count();
+  };
+  WindowWaits result;
+  result.longest = seconds(longest.load());
+  result.p99 = 0;
+  if (!waits.empty()) {
+    const std::size_t at = waits.size() * 99 / 100;
+    std::nth_element(waits.begin(), waits.begin() + static_cast<std::ptrdiff_t>(at), waits.end());
+    result.p99 = seconds(waits[at]);
+  }
+  return result;
 }
 
 }  // namespace trv::bench
