@@ -24,6 +24,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -424,17 +425,20 @@ const ImportWrites& importWrites() {
 
 // The floor of the import: the very rows it writes, inserted and updated straight in SQLite in
 // one transaction.
-void BM_RawSqliteImport(benchmark::State& state) {
-  const ImportWrites& w = importWrites();
-  const std::vector<std::string>& cols = w.after.columns;
+// The statements that write a stored row whole: an insert, and an update by row id (column 0).
+std::pair<std::string, std::string> rawStatements(const std::vector<std::string>& cols) {
   std::string insert = "INSERT INTO records (", values, update = "UPDATE records SET ";
   for (std::size_t c = 0; c < cols.size(); ++c) {
     insert += (c ? ", \"" : "\"") + cols[c] + "\"";
     values += (c ? ", ?" : "?") + std::to_string(c + 1);
     if (c > 0) update += (c > 1 ? ", \"" : "\"") + cols[c] + "\" = ?" + std::to_string(c + 1);
   }
-  insert += ") VALUES (" + values + ")";
-  update += " WHERE id = ?1";
+  return {insert + ") VALUES (" + values + ")", update + " WHERE id = ?1"};
+}
+
+void BM_RawSqliteImport(benchmark::State& state) {
+  const ImportWrites& w = importWrites();
+  const auto [insert, update] = rawStatements(w.after.columns);
   for (auto _ : state) {
     state.PauseTiming();
     { ClientFile f("RawSql.kvx"); }
@@ -485,15 +489,7 @@ void BM_RawSqliteImportDurable(benchmark::State& state) {
     });
     importCommits = commits;
   }
-  const std::vector<std::string>& cols = w.after.columns;
-  std::string insert = "INSERT INTO records (", values, update = "UPDATE records SET ";
-  for (std::size_t c = 0; c < cols.size(); ++c) {
-    insert += (c ? ", \"" : "\"") + cols[c] + "\"";
-    values += (c ? ", ?" : "?") + std::to_string(c + 1);
-    if (c > 0) update += (c > 1 ? ", \"" : "\"") + cols[c] + "\" = ?" + std::to_string(c + 1);
-  }
-  insert += ") VALUES (" + values + ")";
-  update += " WHERE id = ?1";
+  const auto [insert, update] = rawStatements(w.after.columns);
   const std::size_t rows = w.updated.size() + w.inserted.size();
   const std::size_t perCommit =
       std::max<std::size_t>(1, rows / static_cast<std::size_t>(std::max(1, importCommits.load())));

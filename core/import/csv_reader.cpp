@@ -2,26 +2,10 @@
 
 #include <algorithm>
 
+#include "runtime/text/charset.h"
+
 namespace trv::core {
 namespace {
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -46,19 +30,19 @@ void CsvReader::decodeUtf16(bool atEnd) {
       if (i + 3 >= raw_.size() && !atEnd) break;
       const char32_t low = i + 3 < raw_.size() ? unit(i + 2) : 0;
       if (low >= 0xDC00 && low < 0xE000) {
-        appendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), text_);
+        text::appendUtf8(text_, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         i += 4;
         continue;
       }
-      appendUtf8(kReplacement, text_);
+      text::appendUtf8(text_, kReplacement);
     } else {
-      appendUtf8(u >= 0xDC00 && u < 0xE000 ? kReplacement : u, text_);
+      text::appendUtf8(text_, u >= 0xDC00 && u < 0xE000 ? kReplacement : u);
     }
     i += 2;
   }
   raw_.erase(0, i);
   if (atEnd && !raw_.empty()) {  // an odd last byte
-    appendUtf8(kReplacement, text_);
+    text::appendUtf8(text_, kReplacement);
     raw_.clear();
   }
 }

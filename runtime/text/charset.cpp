@@ -27,7 +27,7 @@ std::optional<unsigned char> byteOf(char32_t cp) {
   return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+void appendCodePoint(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -156,7 +156,8 @@ std::string toUtf8(std::string_view cp1252) {
   std::string out;
   out.reserve(cp1252.size() + cp1252.size() / 4);
   out.append(cp1252.substr(0, ascii));
-  for (char c : cp1252.substr(ascii)) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+  for (char c : cp1252.substr(ascii))
+    appendCodePoint(out, codePointOf(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -190,9 +191,13 @@ std::string unstorableCharacters(std::string_view utf8) {
     if (seen.find(shown) != std::u32string::npos) continue;
     seen += shown;
     if (!out.empty()) out += ' ';
-    appendUtf8(out, shown);
+    appendCodePoint(out, shown);
   }
   return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  appendCodePoint(out, cp);
 }
 
 }  // namespace trv::text

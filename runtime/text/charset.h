@@ -24,6 +24,9 @@ bool isAscii(std::string_view s);
 // C1 control code points of the same value, so the conversion is lossless and reversible.
 std::string toUtf8(std::string_view cp1252);
 
+// Appends the UTF-8 bytes of the code point cp (at most U+10FFFF) to out.
+void appendUtf8(std::string& out, char32_t cp);
+
 // UTF-8 to Windows-1252. A character the set cannot hold, and a malformed UTF-8 sequence,
 // become "?": this never fails. Use fromUtf8Strict where such text must be refused instead.
 std::string fromUtf8(std::string_view utf8);
