@@ -15,6 +15,7 @@
 
 #include "runtime/store/connection_impl.h"
 #include "runtime/store/file_probes.h"
+#include "runtime/store/lock_sharing.h"
 #include "runtime/store/record_codec.h"
 #include "runtime/store/sqlite_util.h"
 #include "runtime/store/super_journal.h"
@@ -359,6 +360,9 @@ Code Connection::open(const FileDecl& decl, const std::string& path, OpenMode mo
       return setError(AccessDenied, faulted ? EACCES : errno, full + " cannot be written");
   }
 
+  if (mode == OpenMode::Shared)
+    if (std::string why = lockSharingRefusal(folder); !why.empty())
+      return setError(FileSystemError, ENOLCK, std::move(why));
   if (mode == OpenMode::Shared && !locksHonoured(folder))
     return setError(FileSystemError, ENOLCK,
                     "the file system of " + folder +
