@@ -15,6 +15,7 @@
 
 #include "runtime/store/connection_impl.h"
 #include "runtime/store/file_probes.h"
+#include "runtime/store/lock_sharing.h"
 #include "runtime/store/record_codec.h"
 #include "runtime/store/sqlite_util.h"
 #include "runtime/store/super_journal.h"
@@ -39,11 +40,18 @@ FieldType typeArg(sqlite3_value* v) {
   return static_cast<FieldType>(sqlite3_value_int(v));
 }
 
+// What trv_num says of an image that no number of the key has (a key column written by hand).
+constexpr std::string_view kDamagedNumberKey = "damaged auto-number key";
+
 // trv_num(image, type): the number of a key image (NULL for NULL).
 void sqlNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
   const int n = sqlite3_value_bytes(argv[0]);
+  if (sqlite3_value_type(argv[0]) != SQLITE_BLOB ||
+      static_cast<std::size_t>(n) != numberImage(typeArg(argv[1]), 0).size())
+    return sqlite3_result_error(ctx, kDamagedNumberKey.data(),
+                                static_cast<int>(kDamagedNumberKey.size()));
   std::uint64_t v = 0;
   for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
   std::int64_t out = static_cast<std::int64_t>(v);
@@ -149,13 +157,12 @@ int Connection::Impl::readRows(sqlite3_stmt* s, const OpenFile& f, bool memos, b
     sqlite3_reset(s);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      if (damagedRow(f, s, memos, withImage)) return kDamaged;
       if (n == rows.size()) rows.emplace_back();
       Row& r = rows[n++];
       r.id = sqlite3_column_int64(s, 0);
       r.version = sqlite3_column_int64(s, 1);
       assign(r.data, 2);
-      // Callers take a record of the declared size; a short (damaged) row is padded with zeros.
-      r.data.resize(f.decl->recordSize, '\0');
       r.memos.resize(memoCount);
       int col = 3;
       for (std::string& m : r.memos) {
@@ -227,6 +234,9 @@ Code Connection::Impl::writeFailed(OpenFile& f, const RecordBuffer& buf, std::in
     if (ext == SQLITE_CONSTRAINT_UNIQUE)
       return duplicateKey(f, buf, selfRow, ext, sqlite3_errmsg(db));
   }
+  if (sqlite3_errmsg(db) == kDamagedNumberKey)
+    return setError(InvalidRecordDeclaration, 0,
+                    f.path + " is damaged: its auto-numbered key holds what is no number");
   return fromSqlite(db, rc);
 }
 
@@ -359,6 +369,9 @@ Code Connection::open(const FileDecl& decl, const std::string& path, OpenMode mo
       return setError(AccessDenied, faulted ? EACCES : errno, full + " cannot be written");
   }
 
+  if (mode == OpenMode::Shared)
+    if (std::string why = lockSharingRefusal(folder); !why.empty())
+      return setError(FileSystemError, ENOLCK, std::move(why));
   if (mode == OpenMode::Shared && !locksHonoured(folder))
     return setError(FileSystemError, ENOLCK,
                     "the file system of " + folder +
@@ -506,8 +519,12 @@ Code Connection::countKeyed(FileId id, int key, std::uint64_t* n,
       });
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) return fromSqlite(m.db, rc);
-      image = u.blob(0);
       row = u.integer(1);
+      if (sqlite3_column_type(s, 0) != SQLITE_BLOB)
+        return setError(
+            InvalidRecordDeclaration, 0,
+            f->path + " is damaged: record " + std::to_string(row) + " has a damaged key");
+      image = u.blob(0);
     }
     started = true;
     total += static_cast<std::uint64_t>(step);
@@ -593,7 +610,7 @@ Code Connection::fetch(FileId id, int key, RecordBuffer& buf) {
   std::vector<Row> rows;
   std::size_t n = 0;
   if (int rc = impl_->readRows(s, *f, true, false, rows, n); rc != SQLITE_OK)
-    return fromSqlite(impl_->db, rc);
+    return rc == Impl::kDamaged ? lastError().code : fromSqlite(impl_->db, rc);
   if (n == 0) return setError(RecordNotFound);
   Impl::fill(rows[0], buf);
   return Ok;
@@ -647,7 +664,7 @@ Code Connection::get(FileId id, Position pos, RecordBuffer& buf) {
   std::vector<Row> rows;
   std::size_t n = 0;
   if (int rc = impl_->readRows(s, *f, true, false, rows, n); rc != SQLITE_OK)
-    return fromSqlite(impl_->db, rc);
+    return rc == Impl::kDamaged ? lastError().code : fromSqlite(impl_->db, rc);
   if (n == 0) return setError(RecordNotFound);
   Impl::fill(rows[0], buf);
   return Ok;
@@ -787,7 +804,7 @@ Code Connection::Impl::step(OpenFile& f, bool forward, RecordBuffer& buf) {
     f.aheadForward = forward;
     if (int rc = readAhead(f, forward); rc != SQLITE_OK) {
       f.forget();
-      return rc == kNotPrepared ? lastError().code : fromSqlite(db, rc);
+      return rc == kNotPrepared || rc == kDamaged ? lastError().code : fromSqlite(db, rc);
     }
     if (f.aheadEmpty()) return setError(RecordNotFound);
   }

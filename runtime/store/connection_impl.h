@@ -163,6 +163,7 @@ struct Connection::Impl {
   int stepDone(sqlite3_stmt* s);
   // Reads every row of a select (id, version, data, the memos when `memos`, then the key image
   // when `withImage`) into rows[n], rows[n + 1], ..., reusing their storage, and advances n.
+  // kDamaged when a row is (damagedRow).
   int readRows(sqlite3_stmt* s, const OpenFile& f, bool memos, bool withImage,
                std::vector<Row>& rows, std::size_t& n);
 
@@ -171,6 +172,8 @@ struct Connection::Impl {
   Code step(OpenFile& f, bool forward, RecordBuffer& buf);
   // A SQLite result code, or kNotPrepared (the error set) when a statement could not be made.
   static constexpr int kNotPrepared = -1;
+  // Of readRows: a row read is damaged (the error set).
+  static constexpr int kDamaged = -2;
   int readAhead(OpenFile& f, bool forward);
   static void fill(const Row& r, RecordBuffer& buf);
   // After a unique-index failure: the first key, in declaration order, that buf duplicates.
@@ -189,6 +192,10 @@ struct Connection::Impl {
   // Counts the tables of the file; -1 (error set) when it cannot be read.
   int tableCount(OpenFile& f);
   Code checkLayout(OpenFile& f);
+  // Whether the row `s` stands on, read as readRows reads it, is damaged: its record not a blob
+  // of the declared size, a memo neither empty (NULL) nor a blob within its length, the key image
+  // not a blob. Sets InvalidRecordDeclaration naming the file and the record when it is.
+  bool damagedRow(const OpenFile& f, sqlite3_stmt* s, bool memos, bool withImage) const;
   // Whether a key's index is in the file; an error (set) when the list cannot be read.
   Code hasIndex(OpenFile& f, const std::string& name, bool* present);
   // Rebuilds the key indexes missing from the file. A busy file is busy (RecordNotAvailable),

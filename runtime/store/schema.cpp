@@ -104,23 +104,64 @@ Code Connection::Impl::checkLayout(OpenFile& f) {
     const std::string msg = sqlite3_errmsg(db);
     return setError(InvalidRecordDeclaration, sqlite3_extended_errcode(db), msg);
   }
+  // Exactly one row, the declaration's text: anything else (no row, a NULL or a number written
+  // by hand, a second row) is a file of another layout, never a crash.
   std::string stored;
-  const int rc = retrying([&] {
+  int rows = 0;
+  bool text = true;
+  int rc = retrying([&] {
     sqlite3_reset(s);
     return sqlite3_step(s);
   });
-  if (rc == SQLITE_ROW)
-    stored = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  else if (rc != SQLITE_DONE) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s)) {
+    if (++rows > 1) break;
+    text = sqlite3_column_type(s, 0) == SQLITE_TEXT;
+    if (!text) continue;
+    const auto* p = sqlite3_column_text(s, 0);
+    stored.assign(reinterpret_cast<const char*>(p),
+                  static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     const Code c = fromSqlite(db, rc);
     sqlite3_finalize(s);
     return c;
   }
   sqlite3_finalize(s);
+  if (rows != 1 || !text)
+    return setError(InvalidRecordDeclaration, 0, f.path + " has a damaged record layout");
   if (stored != layoutText(*f.decl))
     return setError(InvalidRecordDeclaration, 0,
                     f.path + " was written with another record layout");
   return Ok;
+}
+
+bool Connection::Impl::damagedRow(const OpenFile& f, sqlite3_stmt* s, bool memos,
+                                  bool withImage) const {
+  const std::int64_t row = sqlite3_column_int64(s, 0);
+  auto damaged = [&](const std::string& what) {
+    setError(InvalidRecordDeclaration, 0,
+             f.path + " is damaged: record " + std::to_string(row) + " " + what);
+    return true;
+  };
+  if (sqlite3_column_type(s, 2) != SQLITE_BLOB) return damaged("is not a record of this file");
+  if (const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
+      bytes != f.decl->recordSize)
+    return damaged("holds " + std::to_string(bytes) + " bytes, not " +
+                   std::to_string(f.decl->recordSize));
+  int col = 3;
+  if (memos) {
+    for (const MemoDecl& m : f.decl->memos) {
+      const int type = sqlite3_column_type(s, col);
+      // An empty memo may be stored as NULL: nothing is lost reading it so.
+      if (type != SQLITE_NULL &&
+          (type != SQLITE_BLOB ||
+           static_cast<std::size_t>(sqlite3_column_bytes(s, col)) > m.maxLength))
+        return damaged("has a damaged memo " + m.name);
+      ++col;
+    }
+  }
+  if (withImage && sqlite3_column_type(s, col) != SQLITE_BLOB) return damaged("has a damaged key");
+  return false;
 }
 
 Code Connection::Impl::hasIndex(OpenFile& f, const std::string& name, bool* present) {

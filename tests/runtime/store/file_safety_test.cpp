@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/store/connection.h"
+#include "stations.h"
 #include "test_files.h"
 
 namespace trv::store {
@@ -219,9 +220,24 @@ TEST(StoreSuperJournal, OnlyWhatNoCommitCanNeedIsRemoved) {
   std::ofstream(dir.file("Z.kvx-journal")) << "a journal whose file is gone";
   reopen();
   EXPECT_FALSE(fs::exists(done)) << "its journals are gone and no one holds its files";
-  EXPECT_TRUE(fs::exists(freshEmpty)) << "a live commit may be about to write its list";
+  EXPECT_FALSE(fs::exists(freshEmpty)) << "no one holds a data file of the folder";
   EXPECT_FALSE(fs::exists(oldEmpty));
   EXPECT_TRUE(fs::exists(orphan));
+
+  // While another station holds the write lock of any data file of the folder, an empty one
+  // may be a live commit's, however old it looks.
+  for (const char* held : {"A.kvx", "B.kvx"}) {
+    const std::string empty = superJournal("A.kvx-mj0A1B2C9D8", {});
+    age(empty);
+    {
+      testing::LockHolder other(dir.file(held), testing::LockHolder::Write);
+      ASSERT_TRUE(other.held());
+      reopen();
+      EXPECT_TRUE(fs::exists(empty)) << held;
+    }
+    reopen();
+    EXPECT_FALSE(fs::exists(empty)) << held;
+  }
 
   // While another connection writes to B, a super-journal listing B may be a live commit's.
   ASSERT_EQ(holder.begin(), Ok);
