@@ -76,6 +76,7 @@ void openHelp(const std::string& helpFile, std::string_view topic,
   }
   auto* box =
       new QMessageBox(QMessageBox::Information, titleText({}), qs(why), QMessageBox::Ok, owner);
+  box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
