@@ -280,7 +280,7 @@ UserFolders UserFolders::ofThisUser() {
       users.otherHomes.emplace_back(p->pw_dir);
   }
   ::endpwent();
-  users.registryFile = platform::defaultRegistryFile().string();
+  users.registryFile = platform::defaultRegistryFile().value_or(std::filesystem::path()).string();
   users.mountPoints = mountPointsOfThisProcess();
   std::vector<std::string> places = {"/opt", "/var/opt", "/srv", "/usr/local"};
   if (const std::string home = normalised(users.home); !home.empty() && home != "/")

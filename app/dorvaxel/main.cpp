@@ -1,6 +1,7 @@
 // dorvaxel: removes the installation described by the uninstall information file named on
 // the command line.
 
+#include "runtime/platform/folders.h"
 #include "runtime/platform/instance_registry.h"
 #include "runtime/platform/registry.h"
 #include "uninstall/uninstall_run.h"
@@ -13,7 +14,14 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   trv::uninstall::TerminalMessageBoxes boxes;
-  trv::platform::FileRegistry registry;
+  const auto registryFile = trv::platform::defaultRegistryFile();
+  if (!registryFile) {
+    (void)boxes.show({trv::platform::kNoHomeMessage, "Brontavelium",
+                      trv::uninstall::MessageIcon::kError, trv::uninstall::MessageButtons::kOk,
+                      trv::uninstall::MessageAnswer::kOk});
+    return trv::uninstall::kExitFailed;
+  }
+  trv::platform::FileRegistry registry(*registryFile);
   trv::platform::InstanceRegistry instances;
   trv::uninstall::FolderRemover remover;
   trv::uninstall::UninstallEnvironment env{boxes, registry, instances, remover};

@@ -1,5 +1,6 @@
 // trvnel01: the help-desk case tracker at the desktop.
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -18,8 +19,14 @@
 int main(int argc, char** argv) {
   using namespace trv;
   const text::SystemClock clock;
-  const std::filesystem::path config = platform::configFolder();
-  const std::filesystem::path program = platform::programFolder();
+  const auto configFound = platform::configFolder();
+  const auto programFound = platform::programFolder();
+  if (!configFound || !programFound) {
+    std::fprintf(stderr, "trvnel01: %s\n", platform::kNoHomeMessage);
+    return 1;
+  }
+  const std::filesystem::path config = *configFound;
+  const std::filesystem::path program = *programFound;
   std::error_code ec;
   std::filesystem::create_directories(config, ec);
   std::filesystem::create_directories(program, ec);

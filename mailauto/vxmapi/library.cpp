@@ -24,7 +24,8 @@ Library::~Library() {
 messaging::MessagingEnvironment Library::environment() {
   if (!dialogs_) dialogs_ = TestAddressAnswers::fromEnvironment();
   messaging::MessagingEnvironment env;
-  env.configFolder = platform::configFolder();
+  // Without a home there is no folder of this user's own: no logon (mapi_session.h).
+  env.configFolder = platform::configFolder().value_or(std::filesystem::path());
   env.clock = &clock_;
   env.dialogs = dialogs_.get();
   return env;

@@ -58,7 +58,8 @@ namespace trv::messaging {
 inline constexpr const char* kMapiSessionClass = "MAPI.Session";
 
 struct MessagingEnvironment {
-  std::filesystem::path configFolder;  // the workstation's mail settings; profiles under it
+  // The workstation's mail settings; profiles under it. Empty: every logon fails.
+  std::filesystem::path configFolder;
   const text::Clock* clock = nullptr;  // required
   // When set, replaces the configured transport (tests).
   std::shared_ptr<mail::Transport> transport;

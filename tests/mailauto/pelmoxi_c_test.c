@@ -331,7 +331,21 @@ static void setUp(const char* mode) {
   const char* names3[] = {"log.txt"};
   deliver("1020672120.M1P1Q3.test", "Eve <eve@example.com>", "Third", "third body", 1, blobs3,
           sizes3, names3);
-  (void)mode;
+  if (strcmp(mode, "no-home") == 0) {
+    /* Without a home, the settings a stranger left in the folder the caller works in (or in a
+       shared folder) must not be taken: their sendmail would be run. */
+    writeText(at("trvmail.conf"), settings);
+    makeDir(at(".config"));
+    makeDir(at(".config/trvnel"));
+    writeText(at(".config/trvnel/trvmail.conf"), settings);
+    unsetenv("HOME");
+    unsetenv("TRV_CONFIG_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    if (chdir(base) != 0) {
+      perror("chdir");
+      exit(2);
+    }
+  }
 }
 
 static void tearDown(void) {
@@ -815,9 +829,22 @@ static void missingProfile(void) {
   px.Logoff();
 }
 
+/* No logon at all: nothing is read, nothing is sent. */
+static void noHome(void) {
+  registerMessageVariables();
+  logon("");
+  strcpy(messageId, "");
+  CHECK(px.ReadMail("", messageId, sizeof messageId, 1, NULL, 0) == 0);
+  CHECK_TEXT(messageId, "GetPropertyFailed");
+  strcpy(recipient, "ann@example.com");
+  CHECK(px.SendMail(NULL, 0, NULL, 0, NULL) == 0);
+  CHECK(countFiles(at("sent"), "mail.") == 0);
+  px.Logoff();
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LIBRARY life|missing-profile\n", argv[0]);
+    fprintf(stderr, "usage: %s LIBRARY life|missing-profile|no-home\n", argv[0]);
     return 2;
   }
   setUp(argv[2]);
@@ -827,6 +854,8 @@ int main(int argc, char** argv) {
   px.host_begin();
   if (strcmp(argv[2], "life") == 0)
     life();
+  else if (strcmp(argv[2], "no-home") == 0)
+    noHome();
   else
     missingProfile();
   px.host_end();
