@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "mailauto/vxmapi/test_address_answers.h"
 #include "runtime/platform/folders.h"
 
 namespace trv::mailauto {
@@ -22,7 +21,7 @@ Library::~Library() {
 }
 
 messaging::MessagingEnvironment Library::environment() {
-  if (!dialogs_) dialogs_ = TestAddressAnswers::fromEnvironment();
+  if (!dialogs_ && dialogsSource_) dialogs_ = dialogsSource_();
   messaging::MessagingEnvironment env;
   // Without a home there is no folder of this user's own: no logon (mapi_session.h).
   env.configFolder = platform::configFolder().value_or(std::filesystem::path());

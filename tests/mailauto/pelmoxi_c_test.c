@@ -842,9 +842,26 @@ static void noHome(void) {
   px.Logoff();
 }
 
+/* The installed library has no test hook: the scripted answers are not taken, the request is
+   cancelled and the list stays as it was. */
+static void noTestHooks(void) {
+  registerMessageVariables();
+  logon("");
+  List chosen;
+  listInit(&chosen, 3 * 256);
+  char* cls = chosen.q.buffer;
+  strcpy(cls, "To:");
+  listAdd(&chosen);
+  px.AddressDialog("Send to", 2, &chosen.q, cls, 256, cls + 256, 256, cls + 512, 256);
+  CHECK(chosen.count == 1);
+  CHECK_TEXT(entry(&chosen, 1), "To:");
+  listFree(&chosen);
+  px.Logoff();
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LIBRARY life|missing-profile|no-home\n", argv[0]);
+    fprintf(stderr, "usage: %s LIBRARY life|missing-profile|no-home|no-test-hooks\n", argv[0]);
     return 2;
   }
   setUp(argv[2]);
@@ -856,6 +873,8 @@ int main(int argc, char** argv) {
     life();
   else if (strcmp(argv[2], "no-home") == 0)
     noHome();
+  else if (strcmp(argv[2], "no-test-hooks") == 0)
+    noTestHooks();
   else
     missingProfile();
   px.host_end();
