@@ -196,7 +196,7 @@ static void makeDir(const char* path) {
 
 static int countFiles(const char* dir, const char* prefix) {
   char command[700];
-  snprintf(command, sizeof command, "ls -1 '%s' 2>/dev/null | grep -c '^%s'", dir, prefix);
+  snprintf(command, sizeof command, "ls -1A '%s' 2>/dev/null | grep -c '^%s'", dir, prefix);
   FILE* p = popen(command, "r");
   int n = 0;
   if (p) {
@@ -641,26 +641,42 @@ static void attachments(char ids[][256]) {
   CHECK(list.count == 4);
   listFree(&list);
 
-  /* Extracted byte for byte; the folder gets its "/". */
+  /* A file of the attachment's own name is not the caller's to replace: left as it was. */
   char folder[256];
   char file[64] = "";
   snprintf(folder, sizeof folder, "%s", at("out"));
   writeText(at("out/invoice.pdf"), "an older file");
   strcpy(id, ids[0]);
-  CHECK(px.ExtractAttachment(id, sizeof id, 1, folder, sizeof folder, file, sizeof file) == 1);
+  CHECK(px.ExtractAttachment(id, sizeof id, 1, folder, sizeof folder, file, sizeof file) == 0);
   CHECK_TEXT(folder, at("out/"));
   CHECK_TEXT(attachmentFile, "invoice.pdf");
   size_t size = 0;
   char* data = readFile(at("out/invoice.pdf"), &size);
+  CHECK(data && size == 13 && memcmp(data, "an older file", 13) == 0);
+  free(data);
+  CHECK(countFiles(at("out"), "") == 1); /* nothing left beside it */
+
+  /* Extracted byte for byte; the folder gets its "/". */
+  unlink(at("out/invoice.pdf"));
+  snprintf(folder, sizeof folder, "%s", at("out"));
+  CHECK(px.ExtractAttachment(id, sizeof id, 1, folder, sizeof folder, file, sizeof file) == 1);
+  CHECK_TEXT(folder, at("out/"));
+  data = readFile(at("out/invoice.pdf"), &size);
   CHECK(data && size == sizeof blobA && memcmp(data, blobA, size) == 0);
   free(data);
 
+  /* A file the caller names is replaced, but a set-user-ID program there does not lend the
+     attachment its bits. */
+  writeText(at("out/renamed, (2).jpg"), "#!/bin/sh\n");
+  chmod(at("out/renamed, (2).jpg"), 06775);
   strcpy(file, "renamed, (2).jpg");
   CHECK(px.ExtractAttachment(id, sizeof id, 2, folder, sizeof folder, file, sizeof file) == 1);
   CHECK_TEXT(folder, at("out/")); /* ends in "/" already: unchanged */
   data = readFile(at("out/renamed, (2).jpg"), &size);
   CHECK(data && size == sizeof blobB && memcmp(data, blobB, size) == 0);
   free(data);
+  struct stat st;
+  CHECK(stat(at("out/renamed, (2).jpg"), &st) == 0 && (st.st_mode & 07777) == 0664);
 
   /* Nothing written: false. */
   file[0] = '\0';
