@@ -107,6 +107,46 @@ TEST_F(Images, BadFilesGiveANullImageAndAReason) {
   EXPECT_FALSE(error.empty());
 }
 
+// The JPEG with its frame header's size changed: the bytes of a small picture, the claim of a huge
+// one, as a planted wallpaper would have it.
+std::vector<unsigned char> claimingJpeg(int width, int height) {
+  auto jpeg = solidJpeg(16, 8, 0, 0, 0);
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+      jpeg[i + 6] = static_cast<unsigned char>(height & 0xFF);
+      jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+      jpeg[i + 8] = static_cast<unsigned char>(width & 0xFF);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// A header that claims 30000 x 30000 pixels would have 2.65 GB decoded: pictures are decoded no
+// larger than a screen shows, or refused with their size named.
+TEST_F(Images, AHugeClaimedSizeIsDecodedSmallOrRefused) {
+  std::string error;
+  const QImage shrunk = loadImage(write("claims-30000.jpg", claimingJpeg(30000, 30000)), &error);
+  ASSERT_FALSE(shrunk.isNull()) << error;
+  EXPECT_EQ(shrunk.size(), QSize(3750, 3750)) << "an eighth of it, as libjpeg decodes it";
+
+  error.clear();
+  EXPECT_TRUE(loadImage(write("claims-65000.jpg", claimingJpeg(65000, 65000)), &error).isNull());
+  EXPECT_NE(error.find("65000 x 65000"), std::string::npos) << error;
+
+  const fs::path wide = dir / "wide.png";
+  ASSERT_TRUE(QImage(kMaxPictureSide + 1, 2, QImage::Format_RGB888)
+                  .save(QString::fromStdString(wide.string()), "PNG"));
+  error.clear();
+  EXPECT_TRUE(loadImage(wide, &error).isNull());
+  EXPECT_NE(error.find("more than a screen can show"), std::string::npos) << error;
+
+  // What a screen shows is decoded whole.
+  EXPECT_EQ(loadImage(write("screen.jpg", solidJpeg(1920, 1080, 9, 9, 9)), &error).size(),
+            QSize(1920, 1080));
+}
+
 // Every image a window names is found, in the program folder first and without regard to
 // letter case, else among the program's own; an icon gives its largest picture.
 TEST_F(Images, ImageNamesResolveWithoutRegardToCaseAndTheProgramsOwnAreBuiltIn) {
