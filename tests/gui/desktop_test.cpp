@@ -511,7 +511,15 @@ TEST_F(DesktopTest, ImagesShowOnControlsAndAsTheFramesWallpaper) {
   QImage logo(40, 20, QImage::Format_RGB32);
   logo.fill(QColor(10, 120, 200));
   ASSERT_TRUE(logo.save(QString::fromStdString((dir / "Logo.jpg").string()), "JPEG"));
-  rt->setCurrentFolder(dir);  // relative image names resolve here
+  desktop.setImageFolder(dir);  // relative image names resolve here
+  // Never in the current folder, which a file dialog may have moved into a shared one.
+  const fs::path shared = dir / "shared";
+  fs::create_directories(shared);
+  QImage planted(60, 60, QImage::Format_RGB32);
+  planted.fill(Qt::red);
+  ASSERT_TRUE(planted.save(QString::fromStdString((shared / "Logo.jpg").string()), "JPEG"));
+  ASSERT_TRUE(planted.save(QString::fromStdString((shared / "Nothing.jpg").string()), "JPEG"));
+  rt->setCurrentFolder(shared);
   run([&] {
     WindowDecl f;
     f.title = "Vorn Trovanel 1.2";
