@@ -1,6 +1,8 @@
 #include "gui/desktop/image_loader.h"
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -64,8 +66,12 @@ QImage decodeJpeg(const unsigned char* data, std::size_t size, std::string* erro
   em.base.error_exit = onError;
   em.base.emit_message = onMessage;
   if (setjmp(em.jump)) {
+    // Over the working-memory cap: the picture is too large, whatever libjpeg calls it.
+    if (error)
+      *error = em.base.msg_code == JERR_NO_BACKING_STORE
+                   ? tooLarge(info.image_width, info.image_height)
+                   : std::string(em.message);
     jpeg_destroy_decompress(&info);
-    if (error) *error = em.message;
     return QImage();
   }
   jpeg_create_decompress(&info);

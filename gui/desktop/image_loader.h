@@ -12,8 +12,10 @@ namespace trv::gui {
 
 // No picture is decoded larger than a screen can show: a JPEG beyond it is decoded at a half, a
 // quarter or an eighth of its size, as libjpeg can, until it fits; one that does not fit even
-// then, or a picture of another format beyond it, is refused with its size in the reason. A
-// header's claimed size alone could otherwise have gigabytes allocated.
+// then, or a picture of another format beyond it, is refused with its size in the reason, as is
+// a JPEG whose decoding needs more than libjpeg's capped working memory (a progressive one keeps
+// the coefficients of its full size). A header's claimed size alone could otherwise have
+// gigabytes allocated.
 inline constexpr int kMaxPictureSide = 8192;
 inline constexpr long long kMaxPicturePixels = 40LL * 1000 * 1000;
 
