@@ -69,6 +69,26 @@ std::string nameKey(std::string_view name) {
   return key;
 }
 
+// The runs of letters and digits in a name, in lower case.
+std::vector<std::string> wordsOf(std::string_view name) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || std::isalnum(u)) {
+      word += static_cast<char>(std::tolower(u));
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// A product's name shorter than this is only ever a whole word of a folder's name.
+constexpr std::size_t kShortestPrefixName = 4;
+
 bool absoluteWithoutDots(const std::string& path, std::vector<std::string>& parts) {
   if (path.empty() || path.front() != '/') return false;
   parts = partsOf(path);
@@ -96,6 +116,12 @@ bool inProductPlace(const std::vector<std::string>& parts, std::string_view prod
   const auto homeParts = partsOf(home).size();
   return std::any_of(parts.begin() + static_cast<std::ptrdiff_t>(homeParts), parts.end(),
                      [&](const std::string& p) { return namesProduct(p, product); });
+}
+
+// Whether the folder lies in one of the home's folders whose name does not begin with a dot.
+bool inVisibleFolderOf(const std::string& folder, const std::string& home) {
+  if (!isStrictlyBelow(folder, home)) return false;
+  return partsOf(folder)[partsOf(home).size()].front() != '.';
 }
 
 // What a package owns at `path` or below it.
@@ -216,9 +242,22 @@ std::set<std::string> packagePathsIn(const std::vector<std::string>& places) {
 }  // namespace
 
 bool namesProduct(std::string_view name, std::string_view product) {
-  const std::string n = nameKey(name), p = nameKey(product);
-  if (p.empty() || n.empty()) return false;
-  return n.find(p) != std::string::npos || (n.size() >= 4 && p.compare(0, n.size(), n) == 0);
+  const std::string p = nameKey(product);
+  if (p.empty()) return false;
+  const auto words = wordsOf(name);
+  // The product's name may span words ("Vorn Trovanel 1.2"), but never starts or ends inside
+  // one, except that a name long enough to mean something may begin a longer word.
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string run;
+    for (std::size_t j = i; j < words.size() && run.size() < p.size(); ++j) {
+      run += words[j];
+      if (run == p) return true;
+    }
+    if (p.size() >= kShortestPrefixName && run.size() > p.size() &&
+        run.compare(0, p.size(), p) == 0)
+      return true;
+  }
+  return false;
 }
 
 UserFolders UserFolders::ofThisUser() {
@@ -241,7 +280,7 @@ UserFolders UserFolders::ofThisUser() {
       users.otherHomes.emplace_back(p->pw_dir);
   }
   ::endpwent();
-  users.registryFile = platform::defaultRegistryFile().string();
+  users.registryFile = platform::defaultRegistryFile().value_or(std::filesystem::path()).string();
   users.mountPoints = mountPointsOfThisProcess();
   std::vector<std::string> places = {"/opt", "/var/opt", "/srv", "/usr/local"};
   if (const std::string home = normalised(users.home); !home.empty() && home != "/")
@@ -286,10 +325,21 @@ bool mayDeleteListedFile(const std::string& path, const std::string& installFold
   const bool inInstallation = !install.empty() && isAncestorOrSame(install, folder) &&
                               checkRemovableFolder(install, product, users) == FolderCheck::kOk;
   bool shared = folder == "/usr/local/bin" || folder == "/usr/local/lib";
-  if (!home.empty() && home != "/")
+  const bool homeKnown = !home.empty() && home != "/";
+  if (homeKnown)
     shared = shared || folder == home + "/.local/bin" || folder == home + "/.local/lib";
+  // Other programs' commands and libraries stand there too.
+  if (shared) shared = namesProduct(parts.back(), product);
+  // Outside the installation, the user's visible folders hold their documents, whatever they are
+  // called: only the hidden ones (~/.config/<product> ...) hold what a product keeps.
+  std::error_code ec;
+  const auto real = fs::weakly_canonical(folder, ec);
+  const bool inVisibleHomeFolder =
+      homeKnown && (inVisibleFolderOf(folder, home) ||
+                    (!ec && inVisibleFolderOf(joined(partsOf(real.string())), home)));
   const bool allowed =
-      inInstallation || shared || checkRemovableFolder(folder, product, users) == FolderCheck::kOk;
+      inInstallation || shared ||
+      (!inVisibleHomeFolder && checkRemovableFolder(folder, product, users) == FolderCheck::kOk);
   if (!allowed) return false;
 
   for (const auto& m : users.mountPoints) {

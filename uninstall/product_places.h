@@ -12,8 +12,10 @@
 //    where <p> names the product (/usr/local's own folders, bin, etc, share ..., never do);
 //  - in the user's own home, a folder that names the product or lies in one that does.
 // A name names the product when, with letter case and everything but letters and digits left
-// aside ("Vorn Trovanel 1.2" gives "vorntrovanel12"), it holds the product's name, or it has at
-// least 4 characters and the product's name begins with it ("vorn-trovanel").
+// aside, one of its words is the product's name, or a run of its words is ("Vorn Trovanel 1.2"
+// and "vorn-trovanel" name "Vorn Trovanel"; "vorntrovanel" does too), or, for a product's name
+// of at least 4 characters, one of its words begins with it ("Vornsoft" names "Vorn"). A name
+// that merely holds the product's name does not: "thesis" never names a product "o".
 // Even then it is refused when it is or holds a mount point (a whole drive, or a folder bound
 // in from elsewhere, as /proc/self/mountinfo lists them) or a path that a package of the system's
 // package manager owns (dpkg's file lists); when it is, holds or lies in the user's secret
@@ -23,11 +25,12 @@
 // system's trees, /mnt, /media, /snap, /tmp ...) is never a product's folder.
 //
 // A listed file is deleted only where it stands in the installation folder, in a folder that is
-// a product's own by the rule above, or directly in /usr/local/bin, /usr/local/lib,
-// ~/.local/bin or ~/.local/lib: the places where programs installed outside the package manager
-// keep the commands and libraries they share with others, which is what an information file's
-// shared files are. It is refused when it or its folder is a mount point, when a package owns
-// it, or when it is the registry's file.
+// a product's own by the rule above but not in a folder of the user's home whose name does not
+// begin with a dot (~/Documents, ~/Projects ...: there the user keeps their own files, whatever
+// they are called), or directly in /usr/local/bin, /usr/local/lib, ~/.local/bin or ~/.local/lib
+// when its own name names the product: the places where programs installed outside the package
+// manager keep the commands and libraries they share with others. It is refused when it or its
+// folder is a mount point, when a package owns it, or when it is the registry's file.
 //
 // Paths are judged as written (absolute, without "." or ".." parts), and a folder reached
 // through a link where it really is, too. The deletions themselves never follow a link

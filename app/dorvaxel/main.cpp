@@ -6,6 +6,7 @@
 
 #include "app/dorvaxel/window_message_boxes.h"
 #include "runtime/platform/display.h"
+#include "runtime/platform/folders.h"
 #include "runtime/platform/instance_registry.h"
 #include "runtime/platform/registry.h"
 #include "uninstall/uninstall_run.h"
@@ -27,7 +28,14 @@ int main(int argc, char** argv) {
   } else {
     boxes = std::make_unique<trv::uninstall::TerminalMessageBoxes>();
   }
-  trv::platform::FileRegistry registry;
+  const auto registryFile = trv::platform::defaultRegistryFile();
+  if (!registryFile) {
+    (void)boxes->show({trv::platform::kNoHomeMessage, "Brontavelium",
+                       trv::uninstall::MessageIcon::kError, trv::uninstall::MessageButtons::kOk,
+                       trv::uninstall::MessageAnswer::kOk});
+    return trv::uninstall::kExitFailed;
+  }
+  trv::platform::FileRegistry registry(*registryFile);
   trv::platform::InstanceRegistry instances;
   trv::uninstall::FolderRemover remover;
   trv::uninstall::UninstallEnvironment env{*boxes, registry, instances, remover};

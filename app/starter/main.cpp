@@ -28,8 +28,13 @@ int prepareFolder(const std::string& folder) {
 }
 
 int prepareThisWorkstation() {
-  const trv::app::WorkstationSetup r =
-      trv::app::prepareWorkstation(trv::platform::configFolder(), trv::platform::programFolder());
+  const auto config = trv::platform::configFolder();
+  const auto program = trv::platform::programFolder();
+  if (!config || !program) {
+    std::fprintf(stderr, "trvnel-starter: %s\n", trv::platform::kNoHomeMessage);
+    return 1;
+  }
+  const trv::app::WorkstationSetup r = trv::app::prepareWorkstation(*config, *program);
   if (!r.ok) {
     std::fprintf(stderr, "trvnel-starter: %s\n", r.message.c_str());
     return 1;

@@ -1,5 +1,7 @@
 // trvnel01: the help-desk case tracker at the desktop.
 
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,6 +14,7 @@
 #include "gui/desktop/run_desktop.h"
 #include "runtime/mail/mail_system.h"
 #include "runtime/mail/window_mail_dialogs.h"
+#include "runtime/platform/display.h"
 #include "runtime/platform/folders.h"
 #include "runtime/platform/instance_registry.h"
 #include "runtime/text/clock.h"
@@ -19,8 +22,22 @@
 int main(int argc, char** argv) {
   using namespace trv;
   const text::SystemClock clock;
-  const std::filesystem::path config = platform::configFolder();
-  const std::filesystem::path program = platform::programFolder();
+  const auto configFound = platform::configFolder();
+  const auto programFound = platform::programFolder();
+  if (!configFound || !programFound) {
+    std::fprintf(stderr, "trvnel01: %s\n", platform::kNoHomeMessage);
+    // Said at the desktop too: a program started from its menu has no terminal to read.
+    if (platform::hasDisplay()) {
+      QApplication app(argc, argv);
+      QMessageBox box(QMessageBox::Critical, QString::fromUtf8(core::kAppTitle),
+                      QString::fromUtf8(platform::kNoHomeMessage), QMessageBox::Ok);
+      box.setTextFormat(Qt::PlainText);
+      box.exec();
+    }
+    return 1;
+  }
+  const std::filesystem::path config = *configFound;
+  const std::filesystem::path program = *programFound;
   // The installer's part of a first start, before the program body: what cannot be prepared,
   // the program then reports in its own words.
   if (const app::WorkstationSetup setup = app::prepareWorkstation(config, program); !setup.ok)

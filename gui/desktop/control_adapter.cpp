@@ -23,7 +23,7 @@ void ControlAdapter::update(ControlView& view, const ui::ControlState& c, Contro
   QWidget* w = view.widget;
   w->setVisible(!c.hidden);
   w->setEnabled(!c.disabled);
-  w->setToolTip(qs(c.tip));
+  w->setToolTip(plainTip(c.tip));
   if (c.cursor.empty()) {
     w->unsetCursor();
   } else if (const QImage pointer = host.image(c.cursor); pointer.isNull()) {

@@ -160,11 +160,7 @@ struct DesktopFrontEnd::Impl {
     for (auto& [id, v] : views) v->setInputEnabled(innermostOf(v->state().thread) == v.get());
   }
   std::string resolveImage(const std::string& name) const {
-    std::vector<std::filesystem::path> places;
-    if (rt) places.push_back(rt->currentFolder());
-    places.push_back(imageFolder);
-    places.insert(places.end(), dataFolders.begin(), dataFolders.end());
-    return gui::resolveImage(name, places);
+    return gui::resolveImage(name, ownFolders());
   }
 
   void show(Opened& n) {
@@ -271,10 +267,11 @@ struct DesktopFrontEnd::Impl {
   }
   // The frame owns what help says: a window asking for help may be gone a moment later.
   void show(Help& n) { openHelp(n.file, n.topic, helpFolders(), lastingWindow()); }
-  std::vector<std::filesystem::path> helpFolders() const {
-    std::vector<std::filesystem::path> places;
-    if (rt) places.push_back(rt->currentFolder());
-    places.push_back(imageFolder);
+  std::vector<std::filesystem::path> helpFolders() const { return ownFolders(); }
+  // The program's own folders, never the current one: a file dialog moves that into whatever
+  // folder the user picks (a shared one), where anyone could leave a page or a picture.
+  std::vector<std::filesystem::path> ownFolders() const {
+    std::vector<std::filesystem::path> places{imageFolder};
     places.insert(places.end(), dataFolders.begin(), dataFolders.end());
     return places;
   }

@@ -49,7 +49,7 @@ class DesktopFrontEnd final : public ui::FrontEnd {
   void detach();
   // Called on the Qt main thread once the program has ended (after its last notification).
   void onProgramEnded(std::function<void()> ended);
-  // Where relative image names of the model are looked for, after the runtime's current folder.
+  // Where relative image names of the model are looked for (never the runtime's current folder).
   void setImageFolder(std::filesystem::path folder);
   // Looked in after the image folder, for images and the help folder.
   void setDataFolders(std::vector<std::filesystem::path> folders);

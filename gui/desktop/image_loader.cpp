@@ -1,6 +1,8 @@
 #include "gui/desktop/image_loader.h"
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -31,6 +33,22 @@ void onError(j_common_ptr info) {
 // Warnings (a truncated file, extraneous bytes) do not stop the decode.
 void onMessage(j_common_ptr, int) {}
 
+bool fits(long long width, long long height) {
+  return width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
+std::string tooLarge(long long width, long long height) {
+  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than a screen can show (at most " + std::to_string(kMaxPictureSide) +
+         " pixels a side and " + std::to_string(kMaxPicturePixels / 1000000) +
+         " million in all); it is not shown";
+}
+
+// libjpeg's own working memory (a progressive picture keeps all its coefficients): beyond this it
+// fails rather than allocate what a header claims.
+constexpr long kMaxJpegWorkingBytes = 512L * 1024 * 1024;
+
 bool isJpeg(const QByteArray& data) {
   return data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
          static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
@@ -48,14 +66,32 @@ QImage decodeJpeg(const unsigned char* data, std::size_t size, std::string* erro
   em.base.error_exit = onError;
   em.base.emit_message = onMessage;
   if (setjmp(em.jump)) {
+    // Over the working-memory cap: the picture is too large, whatever libjpeg calls it.
+    if (error)
+      *error = em.base.msg_code == JERR_NO_BACKING_STORE
+                   ? tooLarge(info.image_width, info.image_height)
+                   : std::string(em.message);
     jpeg_destroy_decompress(&info);
-    if (error) *error = em.message;
     return QImage();
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kMaxJpegWorkingBytes;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  // Scaled down by libjpeg while decoding, so the full size is never allocated.
+  info.scale_num = 1;
+  for (info.scale_denom = 1; info.scale_denom < 8; info.scale_denom *= 2) {
+    const auto denom = static_cast<long long>(info.scale_denom);
+    if (fits((info.image_width + denom - 1) / denom, (info.image_height + denom - 1) / denom))
+      break;
+  }
+  jpeg_calc_output_dimensions(&info);
+  if (!fits(info.output_width, info.output_height)) {
+    if (error) *error = tooLarge(info.image_width, info.image_height);
+    jpeg_destroy_decompress(&info);
+    return QImage();
+  }
   jpeg_start_decompress(&info);
   image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                  info.output_components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
@@ -112,6 +148,11 @@ QImage loadImage(const std::filesystem::path& file, std::string* error) {
   const int count = std::max(1, reader.imageCount());
   for (int i = 0; i < count; ++i) {
     if (i > 0 && !reader.jumpToImage(i)) break;
+    if (const QSize claimed = reader.size();
+        claimed.isValid() && !fits(claimed.width(), claimed.height())) {
+      if (error) *error = tooLarge(claimed.width(), claimed.height());
+      return QImage();
+    }
     QImage one = reader.read();
     if (!one.isNull() && one.width() * one.height() > image.width() * image.height())
       image = std::move(one);

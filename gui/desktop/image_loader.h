@@ -10,8 +10,18 @@
 
 namespace trv::gui {
 
-// The image, or a null image with the reason in *error (missing file, unreadable, corrupt).
-// A truncated JPEG keeps the rows that were decoded (libjpeg pads the rest), as viewers do.
+// No picture is decoded larger than a screen can show: a JPEG beyond it is decoded at a half, a
+// quarter or an eighth of its size, as libjpeg can, until it fits; one that does not fit even
+// then, or a picture of another format beyond it, is refused with its size in the reason, as is
+// a JPEG whose decoding needs more than libjpeg's capped working memory (a progressive one keeps
+// the coefficients of its full size). A header's claimed size alone could otherwise have
+// gigabytes allocated.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr long long kMaxPicturePixels = 40LL * 1000 * 1000;
+
+// The image, or a null image with the reason in *error (missing file, unreadable, corrupt, too
+// large). A truncated JPEG keeps the rows that were decoded (libjpeg pads the rest), as viewers
+// do.
 QImage loadImage(const std::filesystem::path& file, std::string* error);
 
 // The file an image name of the model stands for: an absolute name as it is; a relative one in

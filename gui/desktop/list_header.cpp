@@ -21,6 +21,7 @@ QLabel* dragCopy(QTreeWidget* tree) {
   if (copy) return copy;
   copy = new QLabel(tree);
   copy->setObjectName(kDragCopy);
+  copy->setTextFormat(Qt::PlainText);
   copy->setAutoFillBackground(true);
   QPalette p = copy->palette();
   p.setColor(QPalette::Window, QColor(128, 128, 128));

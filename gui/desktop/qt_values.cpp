@@ -1,11 +1,19 @@
 #include "gui/desktop/qt_values.h"
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 namespace trv::gui {
 
 QString titleText(std::string_view title) {
   return title.empty() ? QCoreApplication::applicationName() : qs(title);
+}
+
+QString plainTip(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  QString text = qs(utf8);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 std::optional<QColor> toQColor(int colour) {

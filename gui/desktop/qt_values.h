@@ -20,6 +20,11 @@ inline std::string us(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
+// A tool tip that shows `text` as its characters. Qt takes a tip that looks like markup for rich
+// text, and tips show what other stations wrote: "<img src=/dev/zero>" would be loaded. Lines
+// (ended by "\r\n" or "\n") and runs of blanks stay as they are; an empty text gives no tip.
+QString plainTip(std::string_view utf8);
+
 // A window's or message box's title: an empty one shows the program's name (the application
 // name runDesktop sets), never the name of the executable.
 QString titleText(std::string_view title);

@@ -95,9 +95,11 @@ QWidget* showMessage(const ui::MessageRequest& r, QWidget* owner, AnswerFn done)
   auto* box = new QMessageBox(owner);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowTitle(titleText(r.caption));
+  // Plain before the text is set: measuring the text lays it out, and as rich text an image
+  // named in it would be loaded.
+  box->setTextFormat(Qt::PlainText);
   box->setText(qs(r.text));
   keepPathsWhole(box);
-  box->setTextFormat(Qt::PlainText);
   box->setIcon(iconOf(r.icon));
   keepCaptionWhole(box);
   std::vector<QAbstractButton*> buttons;

@@ -74,8 +74,9 @@ void openHelp(const std::string& helpFile, std::string_view topic,
           std::filesystem::path(helpFile).stem().string() +
           "\" with a contents page beside the program.";
   }
-  auto* box =
-      new QMessageBox(QMessageBox::Information, titleText({}), qs(why), QMessageBox::Ok, owner);
+  auto* box = new QMessageBox(QMessageBox::Information, titleText({}), {}, QMessageBox::Ok, owner);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(qs(why));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }

@@ -86,6 +86,7 @@ class ImageAdapter final : public ControlAdapter {
  public:
   QWidget* create(const ControlState&, QWidget* parent, ControlHost&) const override {
     auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
     return l;
   }
@@ -246,7 +247,7 @@ class TabAdapter final : public ControlAdapter {
     tabs->setTabText(index, qs(c.text));
     tabs->setTabVisible(index, !c.hidden);
     tabs->setTabEnabled(index, !c.disabled);
-    tabs->setTabToolTip(index, qs(c.tip));
+    tabs->setTabToolTip(index, plainTip(c.tip));
   }
 
  protected:

@@ -218,8 +218,9 @@ void WindowLayout::place(const ui::ControlState& c, QWidget* w) {
     // A list's text is its caption, above it.
     auto* captioned = new QVBoxLayout;
     captioned->setSpacing(2);
-    auto* caption = new QLabel(QString::fromStdString(c.text), box.widget);
+    auto* caption = new QLabel(box.widget);
     caption->setTextFormat(Qt::PlainText);
+    caption->setText(QString::fromStdString(c.text));
     caption->setBuddy(w);
     captioned->addWidget(caption);
     captioned->addWidget(w, 1);

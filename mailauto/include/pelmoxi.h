@@ -36,6 +36,11 @@
  * duration, so any thread may call, and a thread that is not a runtime thread waits until the
  * runtime threads give way (thread 1 does while it waits in trvrt_wait_event).
  *
+ * VXMAPIExtractAttachment writes FOLDER + FILENAME, or under the attachment's own name when
+ * FILENAME is blank; it returns true only when the file was written. A file of the attachment's
+ * own name that exists already is left alone (false); one the caller names is replaced whole and
+ * keeps only its read and write permissions.
+ *
  * ELF has no ordinals: PelmoxiOrdinals[N] is the operation of ordinal N (1 to 15); index 0 is
  * null.
  */

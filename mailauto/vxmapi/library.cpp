@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "mailauto/vxmapi/test_address_answers.h"
 #include "runtime/mail/process_address_dialogs.h"
 #include "runtime/platform/display.h"
 #include "runtime/platform/folders.h"
@@ -50,7 +49,7 @@ Library::~Library() {
 }
 
 messaging::MessagingEnvironment Library::environment() {
-  if (!dialogs_) dialogs_ = TestAddressAnswers::fromEnvironment();
+  if (!dialogs_ && dialogsSource_) dialogs_ = dialogsSource_();
   // With a display, the address book is shown as the case tracker shows it; without one, a
   // request acts as cancelled.
   if (!dialogs_ && platform::hasDisplay())
@@ -63,7 +62,8 @@ messaging::MessagingEnvironment Library::environment() {
               wait();
           });
   messaging::MessagingEnvironment env;
-  env.configFolder = platform::configFolder();
+  // Without a home there is no folder of this user's own: no logon (mapi_session.h).
+  env.configFolder = platform::configFolder().value_or(std::filesystem::path());
   env.clock = &clock_;
   env.dialogs = dialogs_.get();
   return env;

@@ -9,6 +9,7 @@
 // session.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -33,6 +34,13 @@ class Library {
   // On thread 1, ends the runtime and joins every thread; on any other thread only starts the
   // close-down, which thread 1's own trvrt_host_end completes.
   void hostEnd();
+
+  // TEST ONLY: what gives the address book's answers, the library having no desktop to show it
+  // on. Only the test copy of the library sets it (tests/mailauto/test_hooks.cpp); without it
+  // every address-book request is cancelled.
+  void TEST_setDialogsSource(std::function<std::unique_ptr<mail::MailDialogs>()> source) {
+    dialogsSource_ = std::move(source);
+  }
 
   // Runs op(Vxmapi&) holding the baton, as the header says.
   template <class Op>
@@ -63,6 +71,7 @@ class Library {
   void endHost(std::chrono::milliseconds timeout);  // caller holds mutex_
 
   text::SystemClock clock_;
+  std::function<std::unique_ptr<mail::MailDialogs>()> dialogsSource_;
   std::unique_ptr<mail::MailDialogs> dialogs_;
   std::mutex mutex_;  // guards host_; held through hostEnd
   std::shared_ptr<RuntimeHost> host_;

@@ -241,8 +241,10 @@ bool Vxmapi::ExtractAttachment(const TextVar& id, std::int32_t number, const Tex
     target += '/';
     folder.put(target);
   }
-  // True only when the file was written.
-  return perform(item + ".WriteToFile(" + target + file + ")");
+  // True only when the file was written. A name the mail chose never replaces a file: the
+  // caller did not ask for that one (".bashrc" in the home).
+  return perform(item + (given.empty() ? ".WriteToNewFile(" : ".WriteToFile(") + target + file +
+                 ")");
 }
 
 void Vxmapi::attach(const std::string& message, std::string_view path) {

@@ -75,7 +75,8 @@ class SessionObject final : public automation::Object {
 
   bool logon(const Arguments& args) {
     SessionState& s = *state_;
-    if (s.loggedOn) return false;
+    // An empty folder would read the settings of whatever folder the caller works in.
+    if (s.loggedOn || s.env.configFolder.empty()) return false;
     auto folder = profileFolder(s.env.configFolder,
                                 automation::namedArgument(args, "ProfileName").value_or(""));
     if (!folder) return false;

@@ -34,9 +34,12 @@
 // (Source, WriteToFile, ReadFromFile) are file-system paths and pass unchanged. Message texts
 // end their lines with CR LF. Delete moves a message to Trash; in Trash it removes it.
 // WriteToFile writes beside the target and renames over it, so an existing file is replaced
-// whole or left as it was. Send hands the message to the mail system's transport (a message
-// queued in the outbox counts as sent) and fails, sending nothing, when a recipient is unknown,
-// an attachment cannot be read or the transport refuses it.
+// whole or left as it was; the file replaced keeps only its read and write bits (the bytes are a
+// stranger's: never set-user-ID, set-group-ID or execute). WriteToNewFile does the same but
+// refuses a name that exists (a dangling link included): for a name the mail chose. Send hands the
+// message to the mail system's transport (a message queued in the outbox counts as sent) and fails,
+// sending nothing, when a recipient is unknown, an attachment cannot be read or the transport
+// refuses it.
 
 #include <filesystem>
 #include <functional>
@@ -58,7 +61,8 @@ namespace trv::messaging {
 inline constexpr const char* kMapiSessionClass = "MAPI.Session";
 
 struct MessagingEnvironment {
-  std::filesystem::path configFolder;  // the workstation's mail settings; profiles under it
+  // The workstation's mail settings; profiles under it. Empty: every logon fails.
+  std::filesystem::path configFolder;
   const text::Clock* clock = nullptr;  // required
   // When set, replaces the configured transport (tests).
   std::shared_ptr<mail::Transport> transport;

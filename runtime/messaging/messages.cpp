@@ -27,16 +27,24 @@ std::optional<std::size_t> itemIndex(const Arguments& args, std::size_t count) {
   return static_cast<std::size_t>(*n - 1);
 }
 
-// Writes data to path whole: into a new file beside it, renamed over it once complete, so an
-// existing file is replaced entirely or not at all. Keeps the mode of a file it replaces.
-bool writeWhole(const fs::path& path, std::string_view data) {
+// Writes data to path whole: into a new file beside it, put in its place once complete, so an
+// existing file is replaced entirely or not at all. The bytes come from a stranger's mail: a file
+// replaced keeps only its read and write bits (never set-user-ID, set-group-ID or execute), and
+// with `replace` false an existing name, a dangling link included, is refused.
+bool writeWhole(const fs::path& path, std::string_view data, bool replace) {
   if (path.empty() || !path.has_filename()) return false;
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::string temp = (folder / ("." + path.filename().string() + ".trv-XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat old {};
-  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (exists && !replace) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  ::fchmod(fd, exists && S_ISREG(old.st_mode) ? (old.st_mode & 0666) : 0644);
   int err = 0;
   for (std::size_t done = 0; done < data.size();) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -49,12 +57,14 @@ bool writeWhole(const fs::path& path, std::string_view data) {
   }
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return false;
+  if (err == 0) {
+    // A link fails when the name has come to exist meanwhile; a rename would replace it.
+    const int put =
+        replace ? ::rename(temp.c_str(), path.c_str()) : ::link(temp.c_str(), path.c_str());
+    if (put != 0) err = errno;
   }
-  return true;
+  if (err != 0 || !replace) ::unlink(temp.c_str());
+  return err == 0;
 }
 
 std::optional<Value> text(std::string s) {
@@ -132,7 +142,8 @@ class ReceivedAttachment final : public Bound {
       : Bound(std::move(state)), mail_(std::move(mail)), index_(index) {}
 
   automation::MemberShape shape(std::string_view m) const override {
-    if (sameName(m, "WriteToFile")) return {automation::ArgumentStyle::WholeText, {}};
+    if (sameName(m, "WriteToFile") || sameName(m, "WriteToNewFile"))
+      return {automation::ArgumentStyle::WholeText, {}};
     return {};
   }
   std::optional<Value> get(std::string_view m, const Arguments& args) override {
@@ -143,16 +154,17 @@ class ReceivedAttachment final : public Bound {
     if (sameName(m, "Type")) return number(1);
     if (sameName(m, "Position")) return number(-1);
     if (sameName(m, "Index")) return number(static_cast<std::int64_t>(index_ + 1));
-    if (sameName(m, "WriteToFile")) {
+    if (sameName(m, "WriteToFile") || sameName(m, "WriteToNewFile")) {
       auto path = automation::firstArgument(args);
       if (!path) return std::nullopt;
-      if (!writeWhole(fs::path(*path), a.data)) return std::nullopt;
+      if (!writeWhole(fs::path(*path), a.data, sameName(m, "WriteToFile"))) return std::nullopt;
       return nothing();
     }
     return std::nullopt;
   }
   bool set(std::string_view m, std::string_view value) override {
-    return sameName(m, "WriteToFile") && get(m, {{{}, std::string(value)}}).has_value();
+    return (sameName(m, "WriteToFile") || sameName(m, "WriteToNewFile")) &&
+           get(m, {{{}, std::string(value)}}).has_value();
   }
 
  private:

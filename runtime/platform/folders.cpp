@@ -13,23 +13,32 @@ std::filesystem::path fromEnv(const char* name) {
   return v && *v ? std::filesystem::path(v) : std::filesystem::path();
 }
 
-std::filesystem::path home() {
-  auto h = fromEnv("HOME");
-  return h.empty() ? std::filesystem::path("/tmp") : h;
-}
-
 }  // namespace
 
-std::filesystem::path configFolder() {
-  if (auto p = fromEnv("TRV_CONFIG_DIR"); !p.empty()) return p;
-  if (auto p = fromEnv("XDG_CONFIG_HOME"); !p.empty()) return p / "trvnel";
-  return home() / ".config" / "trvnel";
+std::optional<std::filesystem::path> xdgFolder(const char* name) {
+  auto p = fromEnv(name);
+  if (p.empty() || !p.is_absolute()) return std::nullopt;
+  return p;
 }
 
-std::filesystem::path programFolder() {
+std::optional<std::filesystem::path> homeFolder() {
+  auto h = fromEnv("HOME");
+  if (h.empty() || !h.is_absolute()) return std::nullopt;
+  return h;
+}
+
+std::optional<std::filesystem::path> configFolder() {
+  if (auto p = fromEnv("TRV_CONFIG_DIR"); !p.empty()) return p;
+  if (auto p = xdgFolder("XDG_CONFIG_HOME")) return *p / "trvnel";
+  if (auto h = homeFolder()) return *h / ".config" / "trvnel";
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> programFolder() {
   if (auto p = fromEnv("TRV_PROGRAM_DIR"); !p.empty()) return p;
-  if (auto p = fromEnv("XDG_DATA_HOME"); !p.empty()) return p / "trvnel";
-  return home() / ".local" / "share" / "trvnel";
+  if (auto p = xdgFolder("XDG_DATA_HOME")) return *p / "trvnel";
+  if (auto h = homeFolder()) return *h / ".local" / "share" / "trvnel";
+  return std::nullopt;
 }
 
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& folder,

@@ -11,6 +11,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "runtime/platform/folders.h"
+
 namespace trv::platform {
 namespace {
 
@@ -336,16 +338,14 @@ RegistryValue RegistryValue::string(std::string_view s) {
   return {RegistryType::kString, std::string(s)};
 }
 
-std::filesystem::path defaultRegistryFile() {
+std::optional<std::filesystem::path> defaultRegistryFile() {
   if (auto p = fromEnv("TRV_REGISTRY_FILE"); !p.empty()) return p;
-  if (auto p = fromEnv("XDG_DATA_HOME"); !p.empty()) return p / "trv" / "registry";
-  auto home = fromEnv("HOME");
-  if (home.empty()) home = "/tmp";
-  return home / ".local" / "share" / "trv" / "registry";
+  if (auto p = xdgFolder("XDG_DATA_HOME")) return *p / "trv" / "registry";
+  if (auto h = homeFolder()) return *h / ".local" / "share" / "trv" / "registry";
+  return std::nullopt;
 }
 
 FileRegistry::FileRegistry(std::filesystem::path file) : file_(std::move(file)) {}
-FileRegistry::FileRegistry() : file_(defaultRegistryFile()) {}
 
 RegistryStatus FileRegistry::findKey(std::string_view key) {
   if (!validKeyPath(key)) return RegistryStatus::kInvalidName;

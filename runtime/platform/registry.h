@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,9 +82,6 @@ class FileRegistry final : public Registry {
  public:
   // The store in `file`; a missing file is an empty store, created by the first change.
   explicit FileRegistry(std::filesystem::path file);
-  // The store of this machine's user: TRV_REGISTRY_FILE, else $XDG_DATA_HOME/trv/registry,
-  // else ~/.local/share/trv/registry.
-  FileRegistry();
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -101,6 +99,8 @@ class FileRegistry final : public Registry {
   std::filesystem::path file_;
 };
 
-std::filesystem::path defaultRegistryFile();
+// The store of this machine's user: TRV_REGISTRY_FILE, else $XDG_DATA_HOME/trv/registry, else
+// ~/.local/share/trv/registry. Nothing without a home to put it in (folders.h, homeFolder).
+std::optional<std::filesystem::path> defaultRegistryFile();
 
 }  // namespace trv::platform

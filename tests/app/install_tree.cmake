@@ -31,6 +31,13 @@ if(NOT dynamic MATCHES "SONAME\\)[^\n]*\\[libpelmoxi\\.so\\.1\\]")
   message(FATAL_ERROR "libpelmoxi's soname is not libpelmoxi.so.1:\n${dynamic}")
 endif()
 
+# Test hooks stay in the test copy of the library (tests/mailauto): the installed one takes no
+# scripted answers from the environment.
+file(STRINGS ${PREFIX}/${LIBDIR}/libpelmoxi.so.1.2 hooks REGEX "TRV_TEST_")
+if(hooks)
+  message(FATAL_ERROR "libpelmoxi.so holds a test hook: ${hooks}")
+endif()
+
 # Stripped: no symbol table left in the programs or the library.
 foreach(f bin/trvnel01 bin/dorvaxel bin/trvnel-starter ${LIBDIR}/libpelmoxi.so.1.2)
   execute_process(COMMAND readelf -S ${PREFIX}/${f} OUTPUT_VARIABLE sections)

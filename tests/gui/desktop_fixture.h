@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTextDocument>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,14 @@ namespace trv::gui::testing {
 // may run at once on one machine).
 inline std::filesystem::path scratchPath(const std::string& name) {
   return std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+}
+
+// A tool tip's text as the desktop shows it: Qt reads a tip that looks like markup as rich text.
+inline QString shownTip(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument shown;
+  shown.setHtml(tip);
+  return shown.toPlainText();
 }
 
 // The process's Qt application, made on first use; qt_environment.cpp ends it after the last

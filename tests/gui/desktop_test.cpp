@@ -199,9 +199,40 @@ TEST_F(DesktopForm, ModelChangesReachTheWidgets) {
   EXPECT_EQ(name->text(), "Zoe");
   EXPECT_EQ(name->palette().color(QPalette::Text), QColor(255, 0, 0));
   EXPECT_EQ(name->palette().color(QPalette::Base), QColor(0, 255, 255));
-  EXPECT_EQ(name->toolTip(), "The client's name");
+  EXPECT_EQ(testing::shownTip(name->toolTip()), "The client's name");
   EXPECT_EQ(rows->topLevelItem(0)->foreground(0).color(), QColor(0, 0, 255));
   EXPECT_EQ(rows->topLevelItem(0)->background(1).color(), QColor(255, 255, 0));
+}
+
+// Texts another station wrote reach tips and labels: markup in them is shown as its characters,
+// never loaded or drawn.
+TEST_F(DesktopForm, MarkupInTipsAndLabelsShowsAsItsCharacters) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"<img src=/trv-absent/zero.png>", "<img src=/trv-absent/zero.png>"},
+      {"<b>bold</b> &amp; <a href=x>link</a>", "<b>bold</b> &amp; <a href=x>link</a>"},
+      {"Problem : <i>x</i>\r\nOwner  : y", "Problem : <i>x</i>\nOwner  : y"},
+      {"Smith & Sons", "Smith & Sons"}};
+  auto* name = widget<QLineEdit>(v, Form::kName);
+  auto* prompt = widget<QLabel>(v, Form::kPrompt);
+  ASSERT_TRUE(name && prompt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(inModel([&] {
+      form.window->setTip(Form::kName, c.text);
+      form.window->setText(Form::kPrompt, c.text);
+    }));
+    ASSERT_TRUE(waitFor([&] { return prompt->text() == QString::fromUtf8(c.text); }));
+    EXPECT_EQ(testing::shownTip(name->toolTip()), QString::fromUtf8(c.shown));
+    EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
+  }
+  ASSERT_TRUE(inModel([&] { form.window->setTip(Form::kName, ""); }));
+  EXPECT_TRUE(waitFor([&] { return name->toolTip().isEmpty(); }));
+  for (const QLabel* label : v->window()->findChildren<QLabel*>())
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }
 
 TEST_F(DesktopForm, ListMouseHitsCarryRowColumnAndZone) {
@@ -480,7 +511,15 @@ TEST_F(DesktopTest, ImagesShowOnControlsAndAsTheFramesWallpaper) {
   QImage logo(40, 20, QImage::Format_RGB32);
   logo.fill(QColor(10, 120, 200));
   ASSERT_TRUE(logo.save(QString::fromStdString((dir / "Logo.jpg").string()), "JPEG"));
-  rt->setCurrentFolder(dir);  // relative image names resolve here
+  desktop.setImageFolder(dir);  // relative image names resolve here
+  // Never in the current folder, which a file dialog may have moved into a shared one.
+  const fs::path shared = dir / "shared";
+  fs::create_directories(shared);
+  QImage planted(60, 60, QImage::Format_RGB32);
+  planted.fill(Qt::red);
+  ASSERT_TRUE(planted.save(QString::fromStdString((shared / "Logo.jpg").string()), "JPEG"));
+  ASSERT_TRUE(planted.save(QString::fromStdString((shared / "Nothing.jpg").string()), "JPEG"));
+  rt->setCurrentFolder(shared);
   run([&] {
     WindowDecl f;
     f.title = "Vorn Trovanel 1.2";

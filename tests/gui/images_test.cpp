@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // A width x height JPEG of one colour, written with libjpeg.
 std::vector<unsigned char> solidJpeg(int width, int height, unsigned char r, unsigned char g,
-                                     unsigned char b) {
+                                     unsigned char b, bool progressive = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr err{};
   info.err = jpeg_std_error(&err);
@@ -33,6 +33,7 @@ std::vector<unsigned char> solidJpeg(int width, int height, unsigned char r, uns
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
   for (int x = 0; x < width; ++x) {
@@ -105,6 +106,54 @@ TEST_F(Images, BadFilesGiveANullImageAndAReason) {
   std::string error;
   EXPECT_TRUE(loadImage(dir / "missing.jpg", &error).isNull());
   EXPECT_FALSE(error.empty());
+}
+
+// The JPEG with its frame header's size changed: the bytes of a small picture, the claim of a huge
+// one, as a planted wallpaper would have it.
+std::vector<unsigned char> claimingJpeg(int width, int height, bool progressive = false) {
+  auto jpeg = solidJpeg(16, 8, 0, 0, 0, progressive);
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+      jpeg[i + 6] = static_cast<unsigned char>(height & 0xFF);
+      jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+      jpeg[i + 8] = static_cast<unsigned char>(width & 0xFF);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// A header that claims 30000 x 30000 pixels would have 2.65 GB decoded: pictures are decoded no
+// larger than a screen shows, or refused with their size named.
+TEST_F(Images, AHugeClaimedSizeIsDecodedSmallOrRefused) {
+  std::string error;
+  const QImage shrunk = loadImage(write("claims-30000.jpg", claimingJpeg(30000, 30000)), &error);
+  ASSERT_FALSE(shrunk.isNull()) << error;
+  EXPECT_EQ(shrunk.size(), QSize(3750, 3750)) << "an eighth of it, as libjpeg decodes it";
+
+  error.clear();
+  EXPECT_TRUE(loadImage(write("claims-65000.jpg", claimingJpeg(65000, 65000)), &error).isNull());
+  EXPECT_NE(error.find("65000 x 65000"), std::string::npos) << error;
+
+  const fs::path wide = dir / "wide.png";
+  ASSERT_TRUE(QImage(kMaxPictureSide + 1, 2, QImage::Format_RGB888)
+                  .save(QString::fromStdString(wide.string()), "PNG"));
+  error.clear();
+  EXPECT_TRUE(loadImage(wide, &error).isNull());
+  EXPECT_NE(error.find("more than a screen can show"), std::string::npos) << error;
+
+  // A progressive picture keeps every coefficient of its full size while it decodes: libjpeg's
+  // working memory is capped too.
+  error.clear();
+  const QImage progressive =
+      loadImage(write("claims-progressive.jpg", claimingJpeg(30000, 30000, true)), &error);
+  EXPECT_TRUE(progressive.isNull());
+  EXPECT_NE(error.find("30000 x 30000"), std::string::npos) << error;
+
+  // What a screen shows is decoded whole.
+  EXPECT_EQ(loadImage(write("screen.jpg", solidJpeg(1920, 1080, 9, 9, 9)), &error).size(),
+            QSize(1920, 1080));
 }
 
 // Every image a window names is found, in the program folder first and without regard to

@@ -3,6 +3,7 @@
 // window is kept among the test's artefacts.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -14,10 +15,12 @@
 
 #include "cases/caseform/case_window.h"
 #include "cases/caselist/case_list.h"
+#include "cases/overview/action_queues.h"
 #include "cases/procedures/case_procedures.h"
 #include "core/data/database_tool.h"
 #include "core/frame/main_frame.h"
 #include "core/program/program_body.h"
+#include "core/queues/shared_queues.h"
 #include "runtime/mail/window_mail_dialogs.h"
 #include "tests/gui/program_fixture.h"
 
@@ -273,6 +276,43 @@ TEST_F(ProgramWindows, ABlankClientIsRefusedWithTheFocusOnItsId) {
   std::uint64_t clients = 1;
   ASSERT_TRUE(core::countRecords(database(), "Client", &clients).ok);
   EXPECT_EQ(clients, 0u);
+}
+
+// A problem text written by another station reaches the overview's tip: markup in it is shown as
+// its characters, never loaded (an image of /dev/zero would take every byte of memory; the one
+// here does not exist, so that a fault fails the test rather than the machine).
+TEST_F(ProgramWindows, AProblemTextOfMarkupShowsInTheOverviewAsItsCharacters) {
+  const std::string problem = "<img src=/trv-absent/zero.png> <b>jams</b>";
+  // The queues as the frame's rescan left them, with the case another station wrote.
+  core::QueueEntry e;
+  e.NR = 1;
+  e.CASENR = 1;
+  e.PRIORITY = "Medium";
+  e.CLIENT = "ACME";
+  e.FASE = "Esc1";
+  e.PROBLEM = problem;
+  e.OWNER = "Admin";
+  e.STATUS = "Active";
+  state_->queues.replace({{e}, {}});
+  runProcedure("ActionQueues", 0);
+  WindowView* overview = titled("All Open Case");
+  ASSERT_NE(overview, nullptr);
+  QString tip;
+  ASSERT_TRUE(waitFor([&] {
+    for (int list : {cases::OverviewListToProcess, cases::OverviewListLate})
+      if (QWidget* w = overview->controlWidget(list); w && w->toolTip().contains("Problem"))
+        tip = w->toolTip();
+    return !tip.isEmpty();
+  }));
+  EXPECT_EQ(testing::shownTip(tip).toStdString(), "Problem : " + problem + "\nOwner  : Admin");
+  auto* text = widget<QLabel>(overview, cases::OverviewProblemText);
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(waitFor([&] { return text->text() == QString::fromStdString(problem); }))
+      << text->text().toStdString();
+  for (const QLabel* label : overview->window()->findChildren<QLabel*>())
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  overview->window()->close();
+  ASSERT_TRUE(waitFor([&] { return desktop.windows().empty(); }));
 }
 
 // Pictures of the program's other windows (the logon, the frame and the client form have

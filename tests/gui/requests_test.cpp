@@ -61,6 +61,22 @@ TEST_F(DesktopRequests, WithoutACaptionTheProgramsNameShows) {
   QCoreApplication::setApplicationName(executable);
 }
 
+// A message often quotes what another station wrote: markup in it is text.
+TEST_F(DesktopRequests, AMessageOfMarkupShowsAsItsCharacters) {
+  const std::string text = "Case 7 <img src=/trv-absent/zero.png> <b>is locked</b>";
+  std::atomic<int> answer{-1};
+  run([&] { answer = rt->message({text, "Vorn Trovanel 1.2", ui::Icon::Exclamation}); });
+  auto* box = shown<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text().toStdString(), text);
+  box->buttons().front()->click();
+  EXPECT_TRUE(waitFor([&] { return answer == 1; }));
+}
+
 struct BoxCase {
   std::vector<std::string> buttons;
   int defaultButton;

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <filesystem>
+#include <fstream>
 #include <list>
 
 #include "gui/desktop/report_printing.h"
@@ -211,6 +213,12 @@ TEST_F(StandardActionsTest, ThePrinterSetUpChoiceIsUsedByLaterPrinting) {
 }
 
 TEST_F(StandardActionsTest, TheHelpIndexSaysWhenTheHelpIsMissing) {
+  // Pages left in the current folder (a shared one a file dialog moved into) are not the help.
+  const std::filesystem::path shared = testing::scratchPath("trv_shared_help");
+  std::filesystem::create_directories(shared / "nowhere");
+  for (const char* page : {"contents.html", "index.html"})
+    std::ofstream(shared / "nowhere" / page) << "<p>planted</p>";
+  rt->setCurrentFolder(shared);
   ASSERT_TRUE(inModel([&] { rt->setHelpFile("nowhere.hlp"); }));
   action("&Search for Help On...")->trigger();
   QMessageBox* box = nullptr;
@@ -220,6 +228,7 @@ TEST_F(StandardActionsTest, TheHelpIndexSaysWhenTheHelpIsMissing) {
     return box != nullptr;
   }));
   EXPECT_TRUE(box->text().contains("help pages are not installed")) << box->text().toStdString();
+  std::filesystem::remove_all(shared);
   box->accept();
   ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }));
 

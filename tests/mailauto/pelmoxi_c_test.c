@@ -196,7 +196,7 @@ static void makeDir(const char* path) {
 
 static int countFiles(const char* dir, const char* prefix) {
   char command[700];
-  snprintf(command, sizeof command, "ls -1 '%s' 2>/dev/null | grep -c '^%s'", dir, prefix);
+  snprintf(command, sizeof command, "ls -1A '%s' 2>/dev/null | grep -c '^%s'", dir, prefix);
   FILE* p = popen(command, "r");
   int n = 0;
   if (p) {
@@ -331,7 +331,21 @@ static void setUp(const char* mode) {
   const char* names3[] = {"log.txt"};
   deliver("1020672120.M1P1Q3.test", "Eve <eve@example.com>", "Third", "third body", 1, blobs3,
           sizes3, names3);
-  (void)mode;
+  if (strcmp(mode, "no-home") == 0) {
+    /* Without a home, the settings a stranger left in the folder the caller works in (or in a
+       shared folder) must not be taken: their sendmail would be run. */
+    writeText(at("trvmail.conf"), settings);
+    makeDir(at(".config"));
+    makeDir(at(".config/trvnel"));
+    writeText(at(".config/trvnel/trvmail.conf"), settings);
+    unsetenv("HOME");
+    unsetenv("TRV_CONFIG_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    if (chdir(base) != 0) {
+      perror("chdir");
+      exit(2);
+    }
+  }
 }
 
 static void tearDown(void) {
@@ -627,26 +641,42 @@ static void attachments(char ids[][256]) {
   CHECK(list.count == 4);
   listFree(&list);
 
-  /* Extracted byte for byte; the folder gets its "/". */
+  /* A file of the attachment's own name is not the caller's to replace: left as it was. */
   char folder[256];
   char file[64] = "";
   snprintf(folder, sizeof folder, "%s", at("out"));
   writeText(at("out/invoice.pdf"), "an older file");
   strcpy(id, ids[0]);
-  CHECK(px.ExtractAttachment(id, sizeof id, 1, folder, sizeof folder, file, sizeof file) == 1);
+  CHECK(px.ExtractAttachment(id, sizeof id, 1, folder, sizeof folder, file, sizeof file) == 0);
   CHECK_TEXT(folder, at("out/"));
   CHECK_TEXT(attachmentFile, "invoice.pdf");
   size_t size = 0;
   char* data = readFile(at("out/invoice.pdf"), &size);
+  CHECK(data && size == 13 && memcmp(data, "an older file", 13) == 0);
+  free(data);
+  CHECK(countFiles(at("out"), "") == 1); /* nothing left beside it */
+
+  /* Extracted byte for byte; the folder gets its "/". */
+  unlink(at("out/invoice.pdf"));
+  snprintf(folder, sizeof folder, "%s", at("out"));
+  CHECK(px.ExtractAttachment(id, sizeof id, 1, folder, sizeof folder, file, sizeof file) == 1);
+  CHECK_TEXT(folder, at("out/"));
+  data = readFile(at("out/invoice.pdf"), &size);
   CHECK(data && size == sizeof blobA && memcmp(data, blobA, size) == 0);
   free(data);
 
+  /* A file the caller names is replaced, but a set-user-ID program there does not lend the
+     attachment its bits. */
+  writeText(at("out/renamed, (2).jpg"), "#!/bin/sh\n");
+  chmod(at("out/renamed, (2).jpg"), 06775);
   strcpy(file, "renamed, (2).jpg");
   CHECK(px.ExtractAttachment(id, sizeof id, 2, folder, sizeof folder, file, sizeof file) == 1);
   CHECK_TEXT(folder, at("out/")); /* ends in "/" already: unchanged */
   data = readFile(at("out/renamed, (2).jpg"), &size);
   CHECK(data && size == sizeof blobB && memcmp(data, blobB, size) == 0);
   free(data);
+  struct stat st;
+  CHECK(stat(at("out/renamed, (2).jpg"), &st) == 0 && (st.st_mode & 07777) == 0664);
 
   /* Nothing written: false. */
   file[0] = '\0';
@@ -838,9 +868,39 @@ static void missingProfile(void) {
   px.Logoff();
 }
 
+/* No logon at all: nothing is read, nothing is sent. */
+static void noHome(void) {
+  registerMessageVariables();
+  logon("");
+  strcpy(messageId, "");
+  CHECK(px.ReadMail("", messageId, sizeof messageId, 1, NULL, 0) == 0);
+  CHECK_TEXT(messageId, "GetPropertyFailed");
+  strcpy(recipient, "ann@example.com");
+  CHECK(px.SendMail(NULL, 0, NULL, 0, NULL) == 0);
+  CHECK(countFiles(at("sent"), "mail.") == 0);
+  px.Logoff();
+}
+
+/* The installed library has no test hook: the scripted answers are not taken, the request is
+   cancelled and the list stays as it was. */
+static void noTestHooks(void) {
+  registerMessageVariables();
+  logon("");
+  List chosen;
+  listInit(&chosen, 3 * 256);
+  char* cls = chosen.q.buffer;
+  strcpy(cls, "To:");
+  listAdd(&chosen);
+  px.AddressDialog("Send to", 2, &chosen.q, cls, 256, cls + 256, 256, cls + 512, 256);
+  CHECK(chosen.count == 1);
+  CHECK_TEXT(entry(&chosen, 1), "To:");
+  listFree(&chosen);
+  px.Logoff();
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LIBRARY life|missing-profile\n", argv[0]);
+    fprintf(stderr, "usage: %s LIBRARY life|missing-profile|no-home|no-test-hooks\n", argv[0]);
     return 2;
   }
   setUp(argv[2]);
@@ -850,6 +910,10 @@ int main(int argc, char** argv) {
   px.host_begin();
   if (strcmp(argv[2], "life") == 0)
     life();
+  else if (strcmp(argv[2], "no-home") == 0)
+    noHome();
+  else if (strcmp(argv[2], "no-test-hooks") == 0)
+    noTestHooks();
   else
     missingProfile();
   px.host_end();

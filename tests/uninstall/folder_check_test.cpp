@@ -123,7 +123,15 @@ TEST(FolderCheck, RefusesWhatIsNotAProductsOwnFolder) {
       {"/srv/www", "Product"},
       {"/usr/local/other", "Product"},
       {"/usr/local/share/fonts", "Product"},
-      {"/home/alice/Apps/Product", ""}};
+      {"/home/alice/Apps/Product", ""},
+      // names that merely hold the product's name, or a short one at a word's start
+      {"/home/alice/Projects/thesis", "o"},
+      {"/home/alice/Projects/thesis", "is"},
+      {"/home/alice/Projects", "Pro"},
+      {"/home/alice/metadata", "data"},
+      {"/home/alice/vorn-trovanel", "Vorn Trovanel 1.2"},
+      {"/srv/photos", "o"},
+      {"/usr/local/share/fonts", "on"}};
   for (const auto& c : refused)
     EXPECT_EQ(checkRemovableFolder(c.folder, c.product, alice()), FolderCheck::kProtected)
         << c.folder << " for " << c.product;
@@ -153,7 +161,9 @@ TEST(FolderCheck, AcceptsAnInstallationFolder) {
                                  {"/home/alice/Stuff/Docs/product", "Product"},
                                  {"/home/alice/Drive/Product", "Product"},
                                  {"/home/alice/Vorn Trovanel 1.2", "Vorn Trovanel 1.2"},
-                                 {"/home/alice/vorn-trovanel", "Vorn Trovanel 1.2"},
+                                 {"/home/alice/vorn-trovanel", "Vorn Trovanel"},
+                                 {"/home/alice/Apps/o", "o"},
+                                 {"/home/alice/Apps/Vornsoft", "Vorn"},
                                  {"/opt/google/earth", "Earth"}};
   for (const auto& c : accepted)
     EXPECT_EQ(checkRemovableFolder(c.folder, c.product, alice()), FolderCheck::kOk)
@@ -182,9 +192,23 @@ TEST(FolderCheck, ANameNamesTheProduct) {
   const Case cases[] = {{"Product", "Product", true},
                         {"product", "PRODUCT", true},
                         {"Product Folder", "Product", true},
-                        {"vorn-trovanel", "Vorn Trovanel 1.2", true},
+                        {"Vorn Trovanel 1.2", "Vorn Trovanel 1.2", true},
+                        {"vorn-trovanel", "Vorn Trovanel", true},
                         {"VornTrovanel12", "Vorn Trovanel 1.2", true},
                         {"acme.vorn", "Vorn", true},
+                        {"Vornsoft", "Vorn", true},
+                        {"o", "o", true},
+                        {"O-Data", "o", true},
+                        {"his thesis", "thesis", true},
+                        {"database", "data", true},
+                        {"Projects", "Proj", true},
+                        // not a whole word, or a name too short to begin one
+                        {"thesis", "o", false},
+                        {"Projects", "o", false},
+                        {"Projects", "Pro", false},
+                        {"metadata", "data", false},
+                        {"MyProduct", "Product", false},
+                        {"vorn-trovanel", "Vorn Trovanel 1.2", false},
                         {"vor", "Vorn Trovanel", false},
                         {"Apps", "Product", false},
                         {"Product", "", false},
@@ -205,11 +229,22 @@ TEST(ListedFileCheck, OnlyTheProductsOwnPlaces) {
                         {"/home/alice/Apps/Product/sub/deep/file", true},
                         // outside it, where a product's shared file may stand
                         {"/usr/local/bin/product-tool", true},
-                        {"/usr/local/lib/libshared.so", true},
-                        {"/home/alice/.local/bin/product-tool", true},
-                        {"/home/alice/.local/lib/libshared.so", true},
+                        {"/usr/local/lib/product-shared.so", true},
+                        {"/home/alice/.local/bin/product", true},
+                        {"/home/alice/.local/lib/Product.so", true},
                         {"/home/alice/.local/share/product/cache", true},
+                        {"/home/alice/.config/product/settings", true},
                         {"/opt/vendor/lib/libshared.so", true},
+                        // other programs' commands and libraries in the shared places
+                        {"/usr/local/bin/other-tool", false},
+                        {"/usr/local/lib/libshared.so", false},
+                        {"/home/alice/.local/bin/backup", false},
+                        {"/home/alice/.local/bin/myproduct", false},
+                        {"/home/alice/.local/lib/libshared.so", false},
+                        // the user's visible folders, however they are called
+                        {"/home/alice/Projects/product/notes.txt", false},
+                        {"/home/alice/Apps/Other/Product/x", false},
+                        {"/home/alice/Stuff/Docs/product/letter.txt", false},
                         // the user's files and secrets
                         {"/home/alice/.bashrc", false},
                         {"/home/alice/.profile", false},

@@ -115,8 +115,10 @@ class UninstallRunTest : public ::testing::Test {
     savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     ::setenv(name, value.c_str(), 1);
   }
-  fs::path listed() const { return home_ / ".local" / "bin" / "listed-tool"; }
-  std::string lib(const char* name) const { return (home_ / ".local" / "lib" / name).string(); }
+  fs::path listed() const { return home_ / ".local" / "bin" / "product-tool"; }
+  std::string lib(const char* name) const {
+    return (home_ / ".local" / "lib" / ("product-" + std::string(name))).string();
+  }
   void writeInfo(const std::string& text) { std::ofstream(infoPath_, std::ios::binary) << text; }
   void setCount(const char* name, const RegistryValue& v) {
     ASSERT_EQ(registry_.writeValue(kSharedFilesKey, lib(name), v), RegistryStatus::kOk);
@@ -148,7 +150,7 @@ class UninstallRunTest : public ::testing::Test {
 };
 
 TEST_F(UninstallRunTest, RemovesTheInstallation) {
-  answerYesExcept("/one.so'");  // keep one.so, delete also-one.so
+  answerYesExcept("/product-one.so'");  // keep one.so, delete also-one.so
   EXPECT_EQ(run(infoPath_), kExitDone);
 
   EXPECT_FALSE(fs::exists(product_)) << "the folder goes, hidden subfolders and links included";
@@ -395,6 +397,69 @@ TEST_F(UninstallRunTest, FilesThatAreNotTheProductsOwnStayAndAreNamed) {
   for (const auto& path : refused) EXPECT_NE(closing.find("\n" + path), std::string::npos) << path;
   EXPECT_NE(closing.find("\n" + sharedSecret), std::string::npos);
   EXPECT_EQ(closing.find(listed().string()), std::string::npos);
+}
+
+// Every regular file below `top`, links left as they are.
+std::set<std::string> filesBelow(const fs::path& top) {
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(top))
+    if (e.is_regular_file() && !e.is_symlink()) files.insert(e.path().string());
+  return files;
+}
+
+TEST_F(UninstallRunTest, APlantedInformationFileNeverReachesTheDocuments) {
+  // The user's own files, among them folders and commands that hold or are a common word. The
+  // information file's own folder goes when it names the product; nothing else may.
+  const fs::path documents[] = {home_ / "Documents" / "letter.odt",
+                                home_ / "Documents" / "o" / "notes.txt",
+                                home_ / "Documents" / "data" / "notes.txt",
+                                home_ / "Projects" / "thesis" / "chapter1.tex",
+                                home_ / "Projects" / "thesis" / "data" / "results.csv",
+                                home_ / "Projects" / "data" / "raw.csv",
+                                home_ / "data" / "old.csv",
+                                home_ / "o" / "list.txt",
+                                home_ / ".local" / "bin" / "mkthesis",
+                                home_ / ".local" / "bin" / "backup",
+                                home_ / ".local" / "lib" / "libdata.so",
+                                home_ / ".config" / "editor" / "settings"};
+  std::string listing;
+  for (const auto& f : documents) listing += f.string() + "\n";
+  const std::string n = std::to_string(std::size(documents));
+  boxes_.answer = [](const MessageBoxRequest& r) {
+    return r.buttons == MessageButtons::kYesNo ? MessageAnswer::kYes : r.defaultAnswer;
+  };
+
+  for (const char* product : {"o", "data", "Documents", "thesis"}) {
+    SCOPED_TRACE(product);
+    for (const fs::path& folder :
+         {home_ / "Apps" / product, home_ / "Downloads" / product, home_ / "Projects" / "thesis"}) {
+      SCOPED_TRACE(folder.string());
+      for (const auto& f : documents) {
+        fs::create_directories(f.parent_path());
+        std::ofstream(f) << "mine";
+      }
+      fs::create_directories(folder);
+      const std::set<std::string> before = filesBelow(home_);
+      const fs::path info = folder / "uninst.dat";
+      std::ofstream(info, std::ios::binary) << product << "\n\n"
+                                            << n << "\n"
+                                            << listing << n << "\n"
+                                            << listing;
+      for (const auto& f : documents)
+        ASSERT_EQ(registry_.writeValue(kSharedFilesKey, f.string(), RegistryValue::dword(1)),
+                  RegistryStatus::kOk);
+      (void)run(info.string());
+      for (const auto& path : before) {
+        if (path.rfind(folder.string() + "/", 0) != 0) {
+          EXPECT_TRUE(fs::exists(path)) << path;
+        }
+      }
+      if (folder.parent_path() == home_ / "Apps") {
+        EXPECT_FALSE(fs::exists(folder)) << "the product's own folder still goes";
+      }
+      fs::remove(info);
+    }
+  }
 }
 
 TEST_F(UninstallRunTest, CommandLineFailures) {

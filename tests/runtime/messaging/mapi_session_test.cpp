@@ -1,6 +1,7 @@
 #include "runtime/messaging/mapi_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -170,6 +171,27 @@ TEST_F(MapiSessionTest, WalkReadsMessagesAndWritesAttachmentsWhole) {
                                (folder / "r.pdf" / "x.txt").string() + ")"));
   EXPECT_EQ(readText(folder / "r.pdf"), "%PDF-1.4\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  // What the mail names never replaces a file, nor goes through a link planted under its name.
+  writeText(folder / "evil.txt", "the user's own");
+  fs::create_symlink(work.path() / "elsewhere.txt", folder / "link.txt");
+  for (const char* name : {"evil.txt", "link.txt"})
+    EXPECT_FALSE(
+        control.perform(attachments + ".Item(2).WriteToNewFile(" + (folder / name).string() + ")"))
+        << name;
+  EXPECT_EQ(readText(folder / "evil.txt"), "the user's own");
+  EXPECT_FALSE(fs::exists(work.path() / "elsewhere.txt"));
+  EXPECT_TRUE(control.perform(attachments + ".Item(2).WriteToNewFile(" +
+                              (folder / "new.txt").string() + ")"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+
+  // A set-user-ID program replaced: the attachment gets its read and write bits only.
+  ASSERT_EQ(::chmod((folder / "r.pdf").c_str(), 06775), 0);
+  EXPECT_TRUE(
+      control.perform(attachments + ".Item(1).WriteToFile(" + (folder / "r.pdf").string() + ")"));
+  struct stat st {};
+  ASSERT_EQ(::stat((folder / "r.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(MapiSessionTest, DeleteMovesToTrashAndDeletingThereRemoves) {

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/platform/registry.h"
 
 namespace trv::platform {
 namespace {
@@ -20,6 +27,39 @@ TEST(Folders, EnvironmentOverridesTheDefaults) {
   ::unsetenv("XDG_CONFIG_HOME");
   ::setenv("HOME", "/home/agent", 1);
   EXPECT_EQ(configFolder(), "/home/agent/.config/trvnel");
+}
+
+// Without a home, the folders would have to be shared ones (the old stand-in was /tmp, where
+// another user could plant the mail settings and so the sendmail command): there are none.
+TEST(Folders, WithoutAHomeThereAreNoFolders) {
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"HOME", "TRV_CONFIG_DIR", "TRV_PROGRAM_DIR", "TRV_REGISTRY_FILE",
+                           "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(name);
+  }
+  for (const char* home : {"", "relative/home", ".", "~"}) {
+    SCOPED_TRACE(home);
+    if (*home) ::setenv("HOME", home, 1);
+    // Relative XDG folders count as unset, as the XDG rules have it.
+    ::setenv("XDG_CONFIG_HOME", "config", 1);
+    ::setenv("XDG_DATA_HOME", "data", 1);
+    EXPECT_FALSE(homeFolder());
+    EXPECT_FALSE(configFolder());
+    EXPECT_FALSE(programFolder());
+    EXPECT_FALSE(defaultRegistryFile());
+  }
+  ::setenv("HOME", "/home/agent", 1);
+  EXPECT_EQ(configFolder(), "/home/agent/.config/trvnel");
+  EXPECT_EQ(programFolder(), "/home/agent/.local/share/trvnel");
+  EXPECT_EQ(defaultRegistryFile(), "/home/agent/.local/share/trv/registry");
+  for (const auto& [name, value] : saved) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
 }
 
 TEST(Folders, FindsAFileWhateverItsLetterCase) {

@@ -158,7 +158,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoChange) {
 
 TEST(RegistryLocation, EnvironmentChoosesTheFile) {
   ::setenv("TRV_REGISTRY_FILE", "/tmp/reg-a", 1);
-  EXPECT_EQ(FileRegistry().file(), "/tmp/reg-a");
+  EXPECT_EQ(defaultRegistryFile(), "/tmp/reg-a");
   ::unsetenv("TRV_REGISTRY_FILE");
   ::setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
   EXPECT_EQ(defaultRegistryFile(), "/tmp/xdg-data/trv/registry");

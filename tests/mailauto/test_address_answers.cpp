@@ -1,4 +1,4 @@
-#include "mailauto/vxmapi/test_address_answers.h"
+#include "tests/mailauto/test_address_answers.h"
 
 #include <cstdlib>
 #include <fstream>

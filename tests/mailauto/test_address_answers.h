@@ -1,11 +1,12 @@
 #pragma once
-// TEST ONLY: the library has no desktop to show the address book on. When the environment
+// TEST ONLY, built into the test copy of the library (pelmoxi_test) and never into the one that
+// is installed: the library has no desktop to show the address book on. When the environment
 // variable TRV_TEST_ADDRESS_ANSWERS names a file, each address-book request takes the next
 // line of that file as the user's answer, so that a test program can script it:
 //   cancel
 //   To: Ann Client <ann@example.com>; CC: bob@example.com
-// Lines starting with "#" are skipped; a missing line is a cancel. Without the variable no
-// address book can be shown and every request is cancelled.
+// Lines starting with "#" are skipped; a missing line is a cancel. Without the variable, and
+// always in the installed library, no address book can be shown and every request is cancelled.
 
 #include <cstddef>
 #include <filesystem>
