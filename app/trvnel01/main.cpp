@@ -1,7 +1,5 @@
 // trvnel01: the help-desk case tracker at the desktop.
 
-#include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <filesystem>
 
@@ -27,13 +25,8 @@ int main(int argc, char** argv) {
   if (!configFound || !programFound) {
     std::fprintf(stderr, "trvnel01: %s\n", platform::kNoHomeMessage);
     // Said at the desktop too: a program started from its menu has no terminal to read.
-    if (platform::hasDisplay()) {
-      QApplication app(argc, argv);
-      QMessageBox box(QMessageBox::Critical, QString::fromUtf8(core::kAppTitle),
-                      QString::fromUtf8(platform::kNoHomeMessage), QMessageBox::Ok);
-      box.setTextFormat(Qt::PlainText);
-      box.exec();
-    }
+    if (platform::hasDisplay())
+      gui::showStartFailure(argc, argv, core::kAppTitle, platform::kNoHomeMessage);
     return 1;
   }
   const std::filesystem::path config = *configFound;

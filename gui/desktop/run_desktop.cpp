@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <chrono>
@@ -107,6 +108,15 @@ int runDesktop(int& argc, char** argv, const text::Clock& clock,
     desktop.detach();
   }  // joins every program thread
   return code;
+}
+
+void showStartFailure(int& argc, char** argv, const std::string& title, const std::string& text) {
+  std::unique_ptr<QApplication> app;
+  if (QApplication::instance() == nullptr) app = std::make_unique<QApplication>(argc, argv);
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
+                  QString::fromStdString(text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 }  // namespace trv::gui

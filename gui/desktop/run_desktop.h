@@ -43,4 +43,9 @@ int runDesktop(int& argc, char** argv, const text::Clock& clock,
                std::function<void(ui::UiRuntime&, report::ReportOutput&)> programBody,
                const DesktopOptions& options = {});
 
+// For a start that cannot go on before any window: shows `text` (plain text) in one message box
+// captioned `title` with an error icon, and returns once it is closed. The caller has checked
+// that the process has a display.
+void showStartFailure(int& argc, char** argv, const std::string& title, const std::string& text);
+
 }  // namespace trv::gui

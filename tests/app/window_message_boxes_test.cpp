@@ -67,7 +67,6 @@ class WindowMessageBoxesTest : public ::testing::Test {
     qtApp();
     oldHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", (root_.path() / "home").c_str(), 1);
-    ::setenv("TRV_REGISTRY_FILE", (root_.path() / "registry").c_str(), 1);
     product_ = root_.path() / "home" / "Apps" / "Product";
     fs::create_directories(product_ / "sub");
     std::ofstream(product_ / "sub" / "prog.bin") << "program";
@@ -80,11 +79,10 @@ class WindowMessageBoxesTest : public ::testing::Test {
   void TearDown() override {
     (void)::chdir(oldCwd_);
     ::setenv("HOME", oldHome_.c_str(), 1);
-    ::unsetenv("TRV_REGISTRY_FILE");
   }
   int run(const std::string& commandLine) {
     WindowMessageBoxes boxes;
-    platform::FileRegistry registry;
+    platform::FileRegistry registry(root_.path() / "registry");
     platform::InstanceRegistry instances(root_.path() / "instances", ":0");
     uninstall::FolderRemover remover;
     uninstall::UninstallEnvironment env{boxes, registry, instances, remover};
