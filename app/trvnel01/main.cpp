@@ -13,6 +13,7 @@
 #include "runtime/mail/window_mail_dialogs.h"
 #include "runtime/platform/folders.h"
 #include "runtime/platform/instance_registry.h"
+#include "runtime/platform/private_folder.h"
 #include "runtime/text/clock.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
   const text::SystemClock clock;
   const std::filesystem::path config = platform::configFolder();
   const std::filesystem::path program = platform::programFolder();
+  // The configuration folder holds the passwords of the mail profile: the user's alone.
+  (void)platform::makePrivateFolders(config);
   std::error_code ec;
-  std::filesystem::create_directories(config, ec);
   std::filesystem::create_directories(program, ec);
 
   gui::DesktopOptions options;
