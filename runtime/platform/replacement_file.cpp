@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -30,7 +31,7 @@ std::string randomSuffix() {
   unsigned char bytes[8] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // Without the kernel's randomness the names are still tried with O_EXCL, only guessable.
-    static std::uint64_t counter = 0;
+    static std::atomic<std::uint64_t> counter{0};
     const std::uint64_t v = ++counter ^ (static_cast<std::uint64_t>(::getpid()) << 20);
     std::memcpy(bytes, &v, sizeof bytes);
   }
