@@ -2,7 +2,7 @@
 
 #include "listext/list_export.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "listext/list_text.h"
@@ -73,8 +73,14 @@ ExportFile::ExportFile(std::filesystem::path path, ExportFormat format)
 
 ExportFile::~ExportFile() = default;
 
-bool ExportFile::fail(const std::string& what) {
-  if (error_.empty()) error_ = what + " " + path_.string() + ": " + std::strerror(errno);
+bool ExportFile::fail(const std::string& what, const platform::FileResult& r) {
+  if (error_.empty()) {
+    const std::string why = r.status == platform::FileStatus::kTargetIsLink
+                                ? "it is a link, which the export never writes through"
+                            : r.error != 0 ? std::string(std::strerror(r.error))
+                                           : r.text;
+    error_ = what + " " + path_.string() + ": " + why;
+  }
   file_.reset();
   return false;
 }
@@ -84,8 +90,7 @@ bool ExportFile::line(std::string text) {
   // Each line is built afresh; one that does not fit the line length is cut.
   if (text.size() > kExportLineMax) text.resize(kExportLineMax);
   text += '\n';
-  if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size())
-    return fail("Cannot write");
+  if (platform::FileResult r = file_->append(text); !r.ok()) return fail("Cannot write", r);
   return true;
 }
 
@@ -93,9 +98,12 @@ bool ExportFile::Open(const std::string& title, const std::vector<std::string>* 
                       char separator) {
   separator_ = separator;
   records_ = 0;
-  errno = 0;
-  file_.reset(std::fopen(path_.c_str(), "w+b"));
-  if (!file_) return fail("Cannot create");
+  // Written beside the file it replaces and put in its place only when complete, never through
+  // a link: the folder may be one that others write. Not flushed to the disk first: the export
+  // is made again at will.
+  if (platform::FileResult r = platform::ReplacementFile::create(path_, &file_, {.sync = false});
+      !r.ok())
+    return fail("Cannot create", r);
   if (format_ == ExportFormat::Csv) {
     if (!line(kCountLine)) return false;
     if (headers && !line(csvHeaderLine(*headers, separator_))) return false;
@@ -123,12 +131,13 @@ bool ExportFile::Finish() {
     const std::uint64_t n = records_ > 9999999 ? 9999999 : records_;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(n));
-    if (std::fseek(file_.get(), 10, SEEK_SET) != 0 || std::fwrite(digits, 1, 7, file_.get()) != 7)
-      return fail("Cannot write");
+    if (platform::FileResult r = file_->writeAt(10, std::string_view(digits, 7)); !r.ok())
+      return fail("Cannot write", r);
   }
-  if (std::fflush(file_.get()) != 0) return fail("Cannot write");
-  std::FILE* f = file_.release();
-  if (std::fclose(f) != 0) return fail("Cannot close");
+  if (platform::FileResult r = file_->commit(); !r.ok())
+    return fail(
+        r.status == platform::FileStatus::kCannotReplace ? "Cannot replace" : "Cannot write", r);
+  file_.reset();
   return true;
 }
 

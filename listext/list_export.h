@@ -10,13 +10,18 @@
 //
 // A line is at most kExportLineMax characters (a longer one is cut); a cell at most
 // kExportCellMax before its quotes. Write failures are reported by Finish, never thrown.
+//
+// The file is written beside the one of its name and replaces it only when complete (Finish): a
+// failed export leaves the earlier file as it was and nothing of its own, and a link at the name
+// is refused, never written through.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "runtime/platform/replacement_file.h"
 
 namespace trv::listext {
 
@@ -48,12 +53,12 @@ class ExportFile {
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
 
-  // Creates the file (replacing one of that name) and writes the opening lines. False when the
-  // file cannot be created or written (error() says why).
+  // Starts the file (to replace one of that name when complete) and writes the opening lines.
+  // False when the file cannot be created or written, or a link has its name (error() says why).
   bool Open(const std::string& title, const std::vector<std::string>* headers, char separator);
   // One data line; the record count goes up by one.
   bool WriteRecord(const std::vector<std::string>& values);
-  // Closing lines, the record count in place (comma-separated), flushed and closed.
+  // Closing lines, the record count in place (comma-separated), and the file put in place.
   bool Finish();
 
   std::uint64_t records() const { return records_; }
@@ -62,15 +67,12 @@ class ExportFile {
 
  private:
   bool line(std::string text);
-  bool fail(const std::string& what);
+  bool fail(const std::string& what, const platform::FileResult& r);
 
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
   std::filesystem::path path_;
   ExportFormat format_;
   char separator_ = ',';
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::optional<platform::ReplacementFile> file_;
   std::uint64_t records_ = 0;
   std::string error_;
 };

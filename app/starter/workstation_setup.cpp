@@ -7,6 +7,7 @@
 #include "core/data/database_tool.h"
 #include "runtime/ini/profile_file.h"
 #include "runtime/mail/mail_settings.h"
+#include "runtime/platform/private_folder.h"
 
 namespace trv::app {
 namespace {
@@ -43,9 +44,11 @@ WorkstationSetup prepareMail(const fs::path& configFolder, const fs::path& progr
 }  // namespace
 
 WorkstationSetup prepareWorkstation(const fs::path& configFolder, const fs::path& programFolder) {
+  // The configuration folder holds the mail profile's passwords: the user's alone.
+  if (std::string problem; !platform::makePrivateFolders(configFolder, &problem))
+    return {false,
+            "cannot make the configuration folder " + configFolder.string() + ": " + problem};
   std::error_code ec;
-  fs::create_directories(configFolder, ec);
-  if (ec) return {false, "cannot make the configuration folder " + configFolder.string()};
   fs::create_directories(programFolder, ec);
   if (ec) return {false, "cannot make the program folder " + programFolder.string()};
   WorkstationSetup database = prepareDatabase(configFolder, programFolder);

@@ -1,10 +1,8 @@
 #include "cases/export/export_file.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -17,8 +15,8 @@
 #include "runtime/data/file_relations.h"
 #include "runtime/forms/program_message.h"
 #include "runtime/forms/window_controller.h"
+#include "runtime/platform/replacement_file.h"
 #include "runtime/report/report_runner.h"
-#include "runtime/store/file_shrink.h"
 #include "runtime/ui/ui_runtime.h"
 #include "runtime/ui/window.h"
 #include "runtime/view/view_reader.h"
@@ -35,6 +33,13 @@ constexpr const char* kNotFound =
     " Export folder not found..\r\n File Export set to Local Database. ";
 constexpr const char* kHeld = " Unable to create Export file - file held by other application";
 constexpr const char* kOverwrite = " File already Exists.. \r\n Overwrite current file..?";
+
+// Someone who can write the export folder could point a link at another of the user's files.
+std::string linkRefusal(const std::string& path) {
+  return " The export file " + path +
+         " is a link: the export never writes through a link. Remove it or choose another"
+         " folder.";
+}
 
 std::string exportPathOf(const std::string& folder) {
   std::string f = folder;
@@ -136,16 +141,20 @@ class ExportDialog final : public forms::WindowController {
   }
 
   data::Level ExportNow() {
-    std::error_code ec;
-    if (fs::exists(exportPath_, ec)) {
-      const int b = forms::ask(s_.forms, kOverwrite, ui::Icon::Question, {"&Yes", "&No"}, 1);
-      if (b != 1) {
-        if (b == 2) ChooseFolder();
+    switch (platform::entryKind(exportPath_)) {
+      case platform::EntryKind::kLink:
+        forms::tell(s_.forms, linkRefusal(exportPath_));
         return data::LevelNotify;
-      }
-      if (!fs::remove(exportPath_, ec) || ec) {
-        forms::tell(s_.forms, kHeld);
-        return data::LevelNotify;
+      case platform::EntryKind::kMissing:
+        break;
+      default: {
+        // The earlier file is not deleted here: the new one takes its place only once it is
+        // complete, so a failed export (a full disk) leaves it whole.
+        const int b = forms::ask(s_.forms, kOverwrite, ui::Icon::Question, {"&Yes", "&No"}, 1);
+        if (b != 1) {
+          if (b == 2) ChooseFolder();
+          return data::LevelNotify;
+        }
       }
     }
     std::uint8_t failed = 0;
@@ -169,31 +178,26 @@ constexpr std::size_t kWriteBuffer = std::size_t{256} << 10;
 
 class ExportLoop final : public report::RecordLoop {
  public:
-  ExportLoop(view::ViewReader& v, std::ofstream& out) : RecordLoop(v), out_(out) {}
+  ExportLoop(view::ViewReader& v, platform::ReplacementFile& out) : RecordLoop(v), out_(out) {}
   data::Level ProcessRecord(const store::RecordBuffer& b) override {
     const core::SercaseRecord r = reports::recordOf<core::SercaseRecord>(b);
     if (r.CaseNr == 0) return data::LevelNotify;
     line_.clear();
     formatter_.appendLine(r, line_);
-    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-    if (!out_) {
-      ++unwritten_;
-      out_.clear();
-      return data::LevelNotify;
+    // A file short of a record must never pass for the export: the first failure ends it.
+    if (platform::FileResult w = out_.append(line_); !w.ok()) {
+      failure_ = std::move(w);
+      return data::LevelFatal;
     }
-    written_ += line_.size();
     return data::LevelOk;
   }
-  std::uint64_t unwritten() const { return unwritten_; }
-  // The bytes of the lines written, where the file ends.
-  std::uint64_t written() const { return written_; }
+  const platform::FileResult& failure() const { return failure_; }
 
  private:
-  std::ofstream& out_;
+  platform::ReplacementFile& out_;
   ExportFormatter formatter_;
   std::string line_;
-  std::uint64_t unwritten_ = 0;
-  std::uint64_t written_ = 0;
+  platform::FileResult failure_;
 };
 
 enum class RunEnd { Completed, Cancelled, ReadFailed };
@@ -268,22 +272,17 @@ void ProcessExportFile(core::ProgramState& s, std::uint8_t& failed) {
     const std::string folder = s.AppSettings.ReadValue(kSection, kKey);
     const std::string path = exportPathOf(folder);
     const auto yield = [&s] { return s.env.ui.yieldBaton(); };
-    // Written in large pieces: a line at a time through a small buffer is a system call for
-    // every few lines.
-    std::vector<char> buffer(kWriteBuffer);
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    // The last export, often as large as this one, is written over and cut to the new length
-    // at the end: emptying it first holds the program while the file system frees its blocks
-    // and waits for the ones still being written.
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) out.open(path, std::ios::binary | std::ios::in);
-    if (!out.is_open()) {
-      out.clear();
-      out.open(path, std::ios::binary | std::ios::trunc);
-    }
-    if (!out) {
-      forms::tell(s.forms, kHeld);
+    const bool hadEarlier = platform::entryKind(path) == platform::EntryKind::kFile;
+    // Written beside the earlier export and put in its place only when complete. Large pieces:
+    // a line at a time is a system call for every few lines. Not flushed to the disk before the
+    // rename: waiting for it made the export five times as slow, and the export is a copy of
+    // the case file, made again at will should a crash of the machine spoil it.
+    std::optional<platform::ReplacementFile> out;
+    const platform::FileResult made =
+        platform::ReplacementFile::create(path, &out, {.sync = false, .bufferBytes = kWriteBuffer});
+    if (!made.ok()) {
+      forms::tell(s.forms,
+                  made.status == platform::FileStatus::kTargetIsLink ? linkRefusal(path) : kHeld);
       failed = 1;
     } else {
       s.env.ui.setCurrentFolder(folder);
@@ -299,41 +298,36 @@ void ProcessExportFile(core::ProgramState& s, std::uint8_t& failed) {
       (void)data::FileAccess::threadConnection().countKeyed(
           f.fileId(), f.decl().findKey("SER:CaseNrKey"), &total, yield);
       RunEnd end = RunEnd::Cancelled;
-      std::uint64_t unwritten = 0;
-      std::uint64_t written = 0;
+      platform::FileResult written;
       {
         view::ViewReader v(data::FileAccess::threadConnection(), f.fileId(), f.decl());
         v.SetKeyOrder(-1);
-        ExportLoop loop(v, out);
+        ExportLoop loop(v, *out);
         loop.InitCounted(total);
         end = runWithProgress(s, loop);
-        unwritten = loop.unwritten();
-        written = loop.written();
+        written = loop.failure();
       }
       f.setBulkRows(1);
       data::FileAccess::threadConnection().setSequenceMemos(f.fileId(), true);
-      out.flush();
-      if (!out) ++unwritten;
-      out.close();
-      if (out.fail()) ++unwritten;
-      // The rest of the last export goes, also after a failed write (a file with other names is
-      // cut at once).
-      const bool cut = store::shrinkInSteps(path, yield, written) ||
-                       ::truncate(path.c_str(), static_cast<off_t>(written)) == 0;
+      // Putting it in place frees the earlier file's blocks: the other threads' windows answer
+      // meanwhile.
+      if (written.ok() && end == RunEnd::Completed)
+        s.env.ui.withoutBaton([&] { written = out->commit(); });
+      else
+        out->abandon();
       s.env.ui.setCurrentFolder(s.ProgramFolder);
-      if (!cut) {
-        forms::tell(s.forms, " The export file " + path +
-                                 " could not be cut to its new length: it still ends with lines"
-                                 " of the last export.");
-        failed = 1;
-      } else if (unwritten > 0) {
-        // A short file must never pass for a complete export.
-        forms::tell(s.forms, " The export file " + path + " is incomplete: " +
-                                 std::to_string(unwritten) + " record(s) could not be written.");
+      const std::string kept =
+          hadEarlier ? " The earlier export file is kept as it was." : " No export file was made.";
+      if (!written.ok()) {
+        forms::tell(s.forms, written.status == platform::FileStatus::kTargetIsLink
+                                 ? linkRefusal(path)
+                                 : " The export file " + path + " could not be written (" +
+                                       written.text + ")." + kept);
         failed = 1;
       } else if (end == RunEnd::ReadFailed) {
         forms::tell(s.forms, " The export file " + path +
-                                 " is incomplete: the case file could not be read to its end.");
+                                 " was not written: the case file could not be read to its end." +
+                                 kept);
         failed = 1;
       }
     }

@@ -2,6 +2,10 @@
 // The case export: WindowExportFile, the dialog "Case Data Export Information" that shows and
 // changes the export folder (kept in "Config"/"Export"), and ProcessExportFile, which copies
 // every case into "cases.csv" in that folder under a progress window.
+//
+// The new file is written beside the earlier one and takes its place only when complete: a
+// failed or cancelled export leaves the earlier file as it was, and a link standing at
+// "cases.csv" is refused, never written through.
 
 #include <cstdint>
 
@@ -24,7 +28,7 @@ enum ExportControl : int {
 
 void WindowExportFile(core::ProgramState& s);
 // Writes the export file. Sets `failed` to 1 when the file could not be created or written
-// completely; leaves it unchanged otherwise.
+// completely (the earlier file is then kept); leaves it unchanged otherwise.
 void ProcessExportFile(core::ProgramState& s, std::uint8_t& failed);
 
 void registerExportFile(core::ProgramState& s);

@@ -1,18 +1,18 @@
 #include "cases/mailwin/inbox.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "cases/sendmail/outgoing_mail.h"
+#include "runtime/platform/replacement_file.h"
 
 namespace trv::cases {
 namespace {
@@ -32,50 +32,31 @@ ShownMessage shown(const mail::MapiMessage& m) {
   return out;
 }
 
-// Copies `from` to a new file in the target's own folder, so that the final rename never
-// crosses file systems. The new file never replaces anything that is there already.
-std::optional<std::filesystem::path> copyBeside(const std::filesystem::path& from,
-                                                const std::filesystem::path& target,
-                                                std::string* detail) {
+// Copies `from` over `target` as a whole: written beside it and renamed into place when
+// complete. The folder is the user's choice and may be one others write: a link at the target
+// is refused, never written through.
+bool copyOver(const std::filesystem::path& from, const std::filesystem::path& target,
+              std::string* detail) {
   std::ifstream in(from, std::ios::binary);
   if (!in) {
     if (detail) *detail = "cannot read " + from.string();
-    return std::nullopt;
+    return false;
   }
-  std::filesystem::path part;
-  int fd = -1;
-  for (int n = 0; fd < 0 && n < 1000; ++n) {
-    part = target;
-    part += ".part" + std::to_string(n);
-    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    if (detail) *detail = "cannot write beside " + target.string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  bool ok = true;
+  std::optional<platform::ReplacementFile> file;
+  platform::FileResult r = platform::ReplacementFile::create(target, &file);
   char buffer[65536];
-  while (ok && in) {
+  while (r.ok() && in) {
     in.read(buffer, sizeof buffer);
-    for (std::streamsize done = 0, n = in.gcount(); ok && done < n;) {
-      const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) done += w;
-    }
+    r = file->append(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
   }
-  if (in.bad()) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  const int error = errno;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    if (detail) *detail = "could not write all of " + part.string() + ": " + std::strerror(error);
-    std::error_code ec;
-    std::filesystem::remove(part, ec);
-    return std::nullopt;
-  }
-  return part;
+  if (r.ok() && in.bad())
+    r = {platform::FileStatus::kCannotWrite, 0, "cannot read " + from.string()};
+  if (r.ok()) r = file->commit();
+  if (!r.ok() && detail)
+    *detail = r.status == platform::FileStatus::kTargetIsLink
+                  ? target.string() + " is a link, which is never written through"
+                  : r.text;
+  return r.ok();
 }
 
 }  // namespace
@@ -146,15 +127,7 @@ ExtractResult extractAttachment(mail::SimpleMapi& mapi, mail::MapiHandle session
   if (index >= files.size() || files[index].pathName.empty()) {
     result = ExtractResult::NoSuchAttachment;
   } else {
-    std::error_code ec;
-    const auto part = copyBeside(files[index].pathName, target, detail);
-    if (!part) {
-      result = ExtractResult::WriteFailed;
-    } else if (std::filesystem::rename(*part, target, ec); ec) {
-      if (detail) *detail = ec.message();
-      std::filesystem::remove(*part, ec);
-      result = ExtractResult::WriteFailed;
-    }
+    if (!copyOver(files[index].pathName, target, detail)) result = ExtractResult::WriteFailed;
   }
   for (const auto& f : files) {
     std::error_code ec;

@@ -1,7 +1,7 @@
 #include "core/clients/client_import.h"
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "core/clients/client_importer.h"
@@ -11,6 +11,7 @@
 #include "runtime/data/file_access.h"
 #include "runtime/data/file_relations.h"
 #include "runtime/forms/program_message.h"
+#include "runtime/platform/replacement_file.h"
 #include "runtime/text/clock.h"
 #include "runtime/ui/ui_runtime.h"
 #include "runtime/ui/window.h"
@@ -71,6 +72,10 @@ class ClientImport {
       if (ec == std::errc::file_exists)
         lastFileError_ = std::string("The folder already holds a ") + kImportFile + ": " +
                          chosen.filename().string() + " keeps its name and nothing is imported.";
+      else if (ec == std::errc::too_many_symbolic_link_levels)
+        lastFileError_ = std::string("The folder holds a link named ") + kImportFile +
+                         ", which the import never follows: " + chosen.filename().string() +
+                         " keeps its name and nothing is imported.";
       else if (ec)
         lastFileError_ = chosen.filename().string() + " could not be renamed to " + kImportFile +
                          " (" + ec.message() + "); nothing is imported.";
@@ -98,8 +103,7 @@ class ClientImport {
   bool Import() {
     w_.setTitle("Importing data, please wait...");
     const fs::path folder = s_.env.ui.currentFolder();
-    std::error_code ec;
-    if (!fs::exists(folder / kImportFile, ec)) {
+    if (platform::entryKind(folder / kImportFile) == platform::EntryKind::kMissing) {
       forms::tell(s_.forms, "File cannot be found in choosen directory");
       w_.setHidden(ImportProgress, true);
       return false;
@@ -110,19 +114,32 @@ class ClientImport {
       w_.setHidden(ImportProgress, true);
       return false;
     }
+    // Read as itself: a link there could lead anywhere, a pipe or a device would never end.
+    std::unique_ptr<ImportInput> in;
+    if (const std::error_code ec = ImportInput::open(folder / kImportFile, &in)) {
+      forms::tell(s_.forms,
+                  std::string(kImportFile) +
+                      (ec == std::errc::too_many_symbolic_link_levels
+                           ? " is a link, which the import never follows: nothing is imported."
+                       : ec == std::errc::invalid_argument
+                           ? " is not a file: nothing is imported."
+                           : " cannot be read (" + ec.message() + "): nothing is imported."));
+      w_.setHidden(ImportProgress, true);
+      return false;
+    }
     w_.setHidden(ImportProgress, false);
     w_.setHidden(ImportStatus, true);
     w_.setHidden(ImportPicture, true);
     data::FileRelations& clients = *s_.dictionary.ClientRelations;
     if (clients.open() != data::LevelOk) return false;
     data::FileAccess& f = clients.file();
-    std::ifstream in(folder / kImportFile, std::ios::binary);
     ClientImporter importer(data::FileAccess::threadConnection(), f.fileId(), f.decl(),
                             folder / kErrorLog, s_.env.clock.today(), s_.env.clock.now());
     std::string failure;
     const bool written = importer.run(
-        in, [this](std::uint64_t lines) { w_.setValue(ImportProgress, std::int64_t(lines)); },
-        &failure, [this] { return s_.env.ui.yieldBaton(); },
+        in->stream(),
+        [this](std::uint64_t lines) { w_.setValue(ImportProgress, std::int64_t(lines)); }, &failure,
+        [this] { return s_.env.ui.yieldBaton(); },
         [this](const std::function<void()>& commit) { s_.env.ui.withoutBaton(commit); });
     clients.close();
     w_.setValue(ImportProgress, std::int64_t{0});
@@ -132,11 +149,17 @@ class ClientImport {
     lastError_ = importer.lastError();
     // Said once, after the run: a refused log would otherwise bring a box for every line.
     if (importer.logFailed())
-      forms::tell(s_.forms, std::string("The error log ") + kErrorLog + " could not be written.");
+      forms::tell(s_.forms, std::string("The error log ") + kErrorLog + " could not be written (" +
+                                importer.logProblem() + ").");
     if (!written) {
-      forms::tell(s_.forms, "The import stopped after line " + std::to_string(importer.line()) +
-                                ": the client file could not be written (" + failure +
-                                "). The last lines read were not imported.");
+      const std::uint64_t last = importer.lastImportedLine();
+      forms::tell(s_.forms,
+                  "The import stopped after line " + std::to_string(importer.line()) +
+                      ": the client file could not be written (" + failure + "). " +
+                      (last == 0 ? std::string("No record was imported.")
+                                 : "The records up to the one on line " + std::to_string(last) +
+                                       " were imported (those refused are in " + kErrorLog +
+                                       "); those after it were not."));
     }
     return true;
   }

@@ -1,8 +1,12 @@
 #include "core/clients/client_importer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "core/data/records.h"
+#include "core/import/import_file.h"
 #include "runtime/store/error.h"
 #include "runtime/text/fixed_string.h"
 
@@ -46,11 +50,16 @@ ClientImporter::ClientImporter(store::Connection& connection, store::FileId file
       date_(date),
       time_(time) {}
 
+ClientImporter::Log::~Log() {
+  if (fd >= 0) ::close(fd);
+}
+
 bool ClientImporter::run(std::istream& in, const std::function<void(std::uint64_t)>& progress,
                          std::string* failure, const std::function<bool()>& betweenGroups,
                          const std::function<void(const std::function<void()>&)>& commitAside) {
   bool inGroup = false;
   int groupLines = 0;
+  std::uint64_t groupLastLine = 0;  // of the group's records, the one read last
   auto groupStart = std::chrono::steady_clock::now();
   const auto endGroup = [&]() -> bool {
     groupLines = 0;
@@ -62,7 +71,10 @@ bool ClientImporter::run(std::istream& in, const std::function<void(std::uint64_
       commitAside(commit);
     else
       commit();
-    if (committed) return true;
+    if (committed) {
+      lastImportedLine_ = groupLastLine;
+      return true;
+    }
     if (failure) {
       const store::Error& e = store::lastError();
       *failure = e.driverText.empty() ? e.text : e.text + ": " + e.driverText;
@@ -82,6 +94,11 @@ bool ClientImporter::run(std::istream& in, const std::function<void(std::uint64_
     }
     if (progress) progress(linesRead_);
     importLine(record);
+    // Written alone, outside a group, a line is in the file once written.
+    if (inGroup)
+      groupLastLine = line_;
+    else
+      lastImportedLine_ = line_;
     if (++groupLines >= kGroupLines ||
         std::chrono::steady_clock::now() - groupStart >= kGroupTime) {
       if (!endGroup()) return false;
@@ -151,14 +168,33 @@ void ClientImporter::logError(ImportError reason) {
   place_.name = importLogName(record_->fields);
   place_.email = importLogEmail(record_->fields);
   const std::string line = importErrorLine(date_, time_, reason, place_) + "\r\n";
-  // Opened at the first refused line and kept for the run; each line is flushed at once.
-  if (!log_.is_open()) log_.open(errorLog_, std::ios::binary | std::ios::app);
-  log_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  log_.flush();
-  if (!log_) {
-    logFailed_ = true;
-    log_.close();
-    log_.clear();
+  // Opened at the first refused line and kept for the run; each line is written at once. Never
+  // through a link: the log lies in the chosen file's folder, which others may write.
+  if (log_.fd < 0 && !logFailed_) {
+    if (const std::error_code ec = openForAppending(errorLog_, &log_.fd)) {
+      logFailed_ = true;
+      logProblem_ = ec == std::errc::too_many_symbolic_link_levels
+                        ? "it is a link, which the import never writes through"
+                    : ec == std::errc::too_many_links
+                        ? "it has other names, which could be another file"
+                    : ec == std::errc::invalid_argument ? "it is not a file"
+                                                        : ec.message();
+      return;
+    }
+  }
+  if (log_.fd < 0) return;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(log_.fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      logFailed_ = true;
+      logProblem_ = n < 0 ? std::strerror(errno) : "nothing could be written";
+      ::close(log_.fd);
+      log_.fd = -1;
+      return;
+    }
+    done += static_cast<std::size_t>(n);
   }
 }
 

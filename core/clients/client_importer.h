@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <string>
@@ -47,8 +46,12 @@ class ClientImporter {
   std::uint64_t rejected() const { return rejected_; }
   bool imported() const { return imported_; }
   ImportError lastError() const { return lastError_; }
-  // True when appending to the error log failed at least once.
+  // True when appending to the error log failed at least once; logProblem() says why.
   bool logFailed() const { return logFailed_; }
+  const std::string& logProblem() const { return logProblem_; }
+  // The file line on which the last record written to the Client file starts (its group
+  // committed); 0 while none is.
+  std::uint64_t lastImportedLine() const { return lastImportedLine_; }
 
  private:
   void importLine(const CsvRecord& record);
@@ -60,7 +63,14 @@ class ClientImporter {
   const store::FileDecl& decl_;
   int fullNameKey_, shortNameKey_;
   std::filesystem::path errorLog_;
-  std::ofstream log_;
+  // The error log, opened at the first refused line and kept for the run.
+  struct Log {
+    int fd = -1;
+    Log() = default;
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+    ~Log();
+  } log_;
   std::int32_t date_, time_;
   std::uint64_t linesRead_ = 0, line_ = 0, rejected_ = 0;
   const CsvRecord* record_ = nullptr;  // the record being imported
@@ -68,6 +78,8 @@ class ClientImporter {
   int runningNumber_ = 0;
   bool imported_ = false;
   bool logFailed_ = false;
+  std::string logProblem_;
+  std::uint64_t lastImportedLine_ = 0;
   ImportError lastError_ = ImportError::None;
 };
 

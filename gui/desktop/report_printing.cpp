@@ -1,30 +1,82 @@
 #include "gui/desktop/report_printing.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "gui/desktop/qt_values.h"
 #include "gui/pdf/pdf_renderer.h"
+#include "runtime/platform/replacement_file.h"
 
 namespace trv::gui {
 namespace {
 
-// Where the pages went, or would have gone: a PDF file or a printer.
-std::string destination(const QPrinter& printer) {
-  if (printer.outputFormat() == QPrinter::PdfFormat) return us(printer.outputFileName());
-  return us(printer.printerName());
+// The printer's page range within the document's pages; first > last when it holds none.
+std::pair<int, int> pageRange(const report::Document& document, const QPrinter& printer) {
+  const int count = static_cast<int>(document.pages.size());
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+    return {std::max(printer.fromPage(), 1),
+            std::min(printer.toPage() > 0 ? printer.toPage() : count, count)};
+  return {1, count};
+}
+
+bool paintPages(const report::Document& document, QPagedPaintDevice& device,
+                std::pair<int, int> range, double dotsPerInch) {
+  const auto [first, last] = range;
+  if (first > last) return false;
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  for (int n = first; n <= last; ++n) {
+    if (n > first && !device.newPage()) return false;
+    drawPage(painter, document.pages[static_cast<std::size_t>(n - 1)], dotsPerInch);
+  }
+  return painter.end();
+}
+
+// A PDF file goes where the user named it, maybe a folder others write: drawn in memory, written
+// beside the file it replaces and renamed into place when complete, never through a link there.
+ui::PrintResult printToFile(const report::Document& document, const QPrinter& printer) {
+  using Outcome = ui::PrintResult::Outcome;
+  const std::string where = us(printer.outputFileName());
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&pdf);
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
+    writer.setTitle(printer.docName());
+    writer.setCreator(printer.creator());
+    if (!paintPages(document, writer, pageRange(document, printer), writer.resolution()))
+      return {Outcome::Failed, "cannot write " + where};
+  }
+  std::optional<platform::ReplacementFile> file;
+  platform::FileResult r =
+      platform::ReplacementFile::create(std::filesystem::path(where), &file, {.sync = false});
+  if (r.ok())
+    r = file->append(
+        std::string_view(pdf.data().constData(), static_cast<std::size_t>(pdf.data().size())));
+  if (r.ok()) r = file->commit();
+  if (r.status == platform::FileStatus::kTargetIsLink)
+    return {Outcome::Failed,
+            "cannot write " + where + ": it is a link, which is never written through"};
+  if (!r.ok()) return {Outcome::Failed, "cannot write " + where};
+  return {Outcome::Printed, where};
 }
 
 ui::PrintResult printOn(const report::Document& document, QPrinter& printer) {
   using Outcome = ui::PrintResult::Outcome;
-  const std::string where = destination(printer);
+  if (printer.outputFormat() == QPrinter::PdfFormat) return printToFile(document, printer);
+  const std::string where = us(printer.printerName());
   if (printReport(document, printer)) return {Outcome::Printed, where};
-  if (printer.outputFormat() == QPrinter::PdfFormat)
-    return {Outcome::Failed, "cannot write " + where};
   return {Outcome::Failed, where.empty() ? std::string("there is no printer")
                                          : "the printer " + where + " did not take the pages"};
 }
@@ -43,21 +95,7 @@ void preparePrinter(QPrinter& printer, const report::Document& document) {
 }
 
 bool printReport(const report::Document& document, QPrinter& printer) {
-  const int count = static_cast<int>(document.pages.size());
-  int first = 1;
-  int last = count;
-  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-    first = std::max(printer.fromPage(), 1);
-    last = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
-  }
-  if (first > last) return false;
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  for (int n = first; n <= last; ++n) {
-    if (n > first && !printer.newPage()) return false;
-    drawPage(painter, document.pages[static_cast<std::size_t>(n - 1)], printer.resolution());
-  }
-  return painter.end();
+  return paintPages(document, printer, pageRange(document, printer), printer.resolution());
 }
 
 namespace {

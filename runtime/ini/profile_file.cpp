@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/platform/replacement_file.h"
+
 namespace trv::ini {
 namespace {
 
@@ -16,8 +18,12 @@ namespace {
 class FileLock {
  public:
   explicit FileLock(const std::filesystem::path& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
+    // One made by an earlier version under a looser umask is the owner's alone from now on.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+      (void)::fchmod(fd_, st.st_mode & 0700);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
         ::close(fd_);
@@ -43,30 +49,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A new file of our own at `path`, never one planted there: a link is not followed and an
-// existing entry (a link, or the leftover of a crashed run with our process id) is removed and
-// the file made afresh. -1 when that cannot be had.
-int createExclusive(const std::filesystem::path& path) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(path.c_str(), kFlags, 0644);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
-    fd = ::open(path.c_str(), kFlags, 0644);
-  return fd;
 }
 
 }  // namespace
@@ -117,16 +99,13 @@ bool ProfileFile::update(const std::function<bool(ProfileText&)>& edit) {
 }
 
 bool ProfileFile::replaceFile(const std::string& text) {
-  std::filesystem::path temp = path_;
-  temp += ".tmp." + std::to_string(::getpid());
-  const int fd = createExclusive(temp);
-  if (fd < 0) return false;
-  const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  // The file holds passwords: the owner's alone whatever the umask, also when it replaces one
+  // made under a looser one. A link put there by the user (a file kept elsewhere) is replaced,
+  // as before, by the file itself.
+  std::optional<platform::ReplacementFile> file;
+  if (!platform::ReplacementFile::create(path_, &file, {.mode = 0600, .replaceLink = true}).ok())
     return false;
-  }
-  return true;
+  return file->append(text).ok() && file->commit().ok();
 }
 
 }  // namespace trv::ini

@@ -5,7 +5,8 @@
 // Every write is one whole-file replacement: under an exclusive lock on "<file>.lock" the file is
 // read again, edited, written to a temporary file beside it, flushed and renamed over it, so a
 // crash or a second program never leaves a torn file or loses another writer's key. A failed
-// write (full disk, folder not writable) leaves the file as it was and returns false.
+// write (full disk, folder not writable) leaves the file as it was and returns false. The file
+// and its lock file are the owner's alone (0600) whatever the umask: it holds passwords.
 // Thread-safe.
 
 #include <filesystem>

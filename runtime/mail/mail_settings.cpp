@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "runtime/mail/mail_address.h"
+#include "runtime/platform/private_folder.h"
+#include "runtime/platform/replacement_file.h"
 
 namespace trv::mail {
 namespace fs = std::filesystem;
@@ -92,24 +94,17 @@ std::string writeMailSettings(const fs::path& configFolder, const MailSettings& 
   if (!s.addressBook.empty()) text << "address-book = " << s.addressBook.string() << "\n";
   if (!s.tempFolder.empty()) text << "temp-folder = " << s.tempFolder.string() << "\n";
 
-  std::error_code ec;
-  fs::create_directories(configFolder, ec);
+  // The settings name the sendmail command and the mail folder: the owner's alone, as is the
+  // folder (a profile's own under the configuration folder).
+  std::string problem;
+  if (!platform::makePrivateFolders(configFolder, &problem)) return "cannot make " + problem;
   const fs::path target = configFolder / kMailSettingsFileName;
-  const fs::path temp = configFolder / (std::string(kMailSettingsFileName) + ".new");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.flush();
-    if (!out) {
-      fs::remove(temp, ec);
-      return "cannot write " + temp.string();
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return "cannot replace " + target.string() + ": " + ec.message();
-  }
+  std::optional<platform::ReplacementFile> file;
+  platform::FileResult r =
+      platform::ReplacementFile::create(target, &file, {.mode = 0600, .replaceLink = true});
+  if (r.ok()) r = file->append(text.str());
+  if (r.ok()) r = file->commit();
+  if (!r.ok()) return "cannot write " + target.string() + ": " + r.text;
   return {};
 }
 

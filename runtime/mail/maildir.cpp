@@ -12,6 +12,8 @@
 #include <mutex>
 #include <random>
 
+#include "runtime/platform/private_folder.h"
+
 namespace trv::mail {
 namespace fs = std::filesystem;
 namespace {
@@ -125,12 +127,17 @@ bool deliveredBefore(const MaildirEntry& a, const MaildirEntry& b) {
 }
 
 std::optional<Maildir> Maildir::open(const fs::path& root, std::string* problem) {
-  for (const fs::path& dir : {root, root / "new", root / "cur", root / "tmp"}) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) {
-      if (problem)
-        *problem = "cannot use mail folder " + dir.string() + (ec ? ": " + ec.message() : "");
+  // Their listings are the names of the messages: the owner's alone, those of an earlier
+  // version made under a looser umask too. The root may be a folder the user named: it keeps its
+  // mode when it exists.
+  std::string made;
+  if (!platform::makePrivateFolders(root, &made)) {
+    if (problem) *problem = "cannot use mail folder " + made;
+    return std::nullopt;
+  }
+  for (const fs::path& dir : {root / "new", root / "cur", root / "tmp"}) {
+    if (!platform::makeOrTightenPrivateFolder(dir, &made)) {
+      if (problem) *problem = "cannot use mail folder " + made;
       return std::nullopt;
     }
   }

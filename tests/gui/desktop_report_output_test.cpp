@@ -222,6 +222,44 @@ TEST_F(DesktopReport, CancelledPrintStaysInThePreviewAndAFailedOneSaysWhy) {
   fs::remove(notAFolder);
 }
 
+// A PDF file may go to a folder others write: a link planted at its name, dangling or not, is
+// refused and what it points at keeps its bytes.
+TEST_F(DesktopReport, APdfFileIsNeverWrittenThroughALink) {
+  const fs::path pdf = testing::scratchPath("trv_link_print").replace_extension(".pdf");
+  const fs::path thesis = testing::scratchPath("trv_link_thesis");
+  const fs::path made = testing::scratchPath("trv_link_made");
+  std::ofstream(thesis, std::ios::binary) << "my thesis";
+  for (const fs::path& to : {thesis, made}) {
+    SCOPED_TRACE(to);
+    fs::remove(pdf);
+    fs::create_symlink(to, pdf);
+    press(PrintPreviewer::kPrint);
+    QPrintDialog* dialog = printDialog();
+    ASSERT_NE(dialog, nullptr);
+    chooseFile(*dialog, pdf);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      for (QWidget* w : desktop.requestWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) box = m;
+      return box != nullptr;
+    }));
+    EXPECT_EQ(box->text().toStdString(), "The report was not printed: cannot write " +
+                                             pdf.string() +
+                                             ": it is a link, which is never written through");
+    box->buttons().front()->click();
+    EXPECT_EQ(frontTitle(), "Report Preview");
+    EXPECT_TRUE(fs::is_symlink(pdf));
+  }
+  std::ifstream in(thesis, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "my thesis");
+  EXPECT_FALSE(fs::exists(made));
+  press(PrintPreviewer::kExit);
+  ASSERT_TRUE(rt->waitFinished(std::chrono::milliseconds(kWaitMs)));
+  EXPECT_EQ(printed, 0);
+  fs::remove(pdf);
+  fs::remove(thesis);
+}
+
 // One line per item of a generated item file; at item `pauseAt` the report asks a question, so
 // its thread waits without the baton and the test looks at the desktop mid-way.
 class ItemReport final : public report::RecordLoop {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "listext/progress_window.h"
+#include "runtime/platform/replacement_file.h"
 #include "tests/listext/item_list_fixture.h"
 
 namespace trv::listext {
@@ -165,6 +166,52 @@ TEST_F(ListExportTest, CountsTheRecordsInPlaceAndReportsAFileItCannotWrite) {
   answer("&OK");
   // Only the file that was written was opened.
   EXPECT_EQ(fe.shellOpens().size(), 1u);
+}
+
+// The export's folder may be one that others write: a link planted at the file's name is
+// refused and what it points at keeps its bytes; a full disk keeps the earlier file whole and
+// leaves nothing of the new one.
+TEST_F(ListExportTest, NeverWritesThroughALinkAndKeepsTheEarlierFileOnAFullDisk) {
+  namespace fs = std::filesystem;
+  add("Baker", "red");
+  open();
+  const fs::path target = base() / "XPort.CSV";
+  const fs::path thesis = base() / "thesis.txt";
+  std::ofstream(thesis, std::ios::binary) << "my thesis";
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(base()))
+      if (e.path().filename().string().find("XPort") != std::string::npos)
+        out.push_back(e.path().filename().string());
+    return out;
+  };
+  const auto refusal = [&] {
+    post(EventExportCsv);
+    const auto m = driver.message();
+    if (!m) return std::string();
+    answer("&OK");
+    return m->second.text;
+  };
+  for (const fs::path& to : {thesis, base() / "made.csv"}) {
+    SCOPED_TRACE(to);
+    fs::create_symlink(to, target);
+    EXPECT_EQ(refusal(), "Cannot create " + target.string() +
+                             ": it is a link, which the export never writes through");
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(names(), std::vector<std::string>{"XPort.CSV"});
+    fs::remove(target);
+  }
+  EXPECT_EQ(slurp(thesis), "my thesis");
+  EXPECT_FALSE(fs::exists(base() / "made.csv"));
+
+  std::ofstream(target, std::ios::binary) << "the export of yesterday\n";
+  platform::TEST_setFileFaults({base().string(), 20});
+  EXPECT_EQ(refusal(), "Cannot write " + target.string() + ": No space left on device");
+  platform::TEST_setFileFaults({});
+  EXPECT_EQ(slurp(target), "the export of yesterday\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"XPort.CSV"});
+  EXPECT_EQ(refusal(), "");
+  EXPECT_EQ(slurp(target), "# Records=0000001\nName,Group,Nr\nBaker,red,000001\n");
 }
 
 TEST_F(ListExportTest, TellsWhenTheDesktopCannotOpenTheFile) {

@@ -183,6 +183,23 @@ TEST(MailInbox, ExtractReplacesTheTargetOnlyWhenComplete) {
   EXPECT_EQ(extractAttachment(mapi, 1, "none", 0, dir / "target"), ExtractResult::ReadFailed);
   EXPECT_EQ(extractAttachment(mapi, 1, "1", 5, dir / "target"), ExtractResult::NoSuchAttachment);
 
+  // The folder may be one others write: a link planted at the target's name, dangling or not,
+  // is refused and what it points at keeps its bytes.
+  write(dir / "thesis", "my thesis");
+  for (const fs::path& to : {dir / "thesis", dir / "made"}) {
+    SCOPED_TRACE(to);
+    write(dir / "tmp" / "a.bin", "new");
+    fs::create_symlink(to, dir / "link");
+    detail.clear();
+    EXPECT_EQ(extractAttachment(mapi, 1, "1", 0, dir / "link", &detail),
+              ExtractResult::WriteFailed);
+    EXPECT_EQ(detail, (dir / "link").string() + " is a link, which is never written through");
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    fs::remove(dir / "link");
+  }
+  EXPECT_EQ(slurp(dir / "thesis"), "my thesis");
+  EXPECT_FALSE(fs::exists(dir / "made"));
+
   write(dir / "tmp" / "a.bin", "new");
   mapi.freeResult = mail::MapiFailure;
   EXPECT_EQ(extractAttachment(mapi, 1, "1", 0, dir / "target"), ExtractResult::FreeFailed);

@@ -1,9 +1,12 @@
 #include "core/clients/client_importer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/data/files.h"
@@ -95,6 +98,77 @@ TEST_F(ClientImporterTest, AnUnwritableLogIsNotedAndTheImportGoesOn) {
   EXPECT_EQ(imp.rejected(), 2u);
   EXPECT_TRUE(imp.imported());
   EXPECT_EQ(count(), 1u);
+}
+
+// The error log lies in the chosen file's folder, which others may write: a link planted there
+// is never written through, nor is a second name of another file; the import goes on.
+TEST_F(ClientImporterTest, AnErrorLogThatIsALinkIsRefusedAndItsTargetKeepsItsBytes) {
+  namespace fs = std::filesystem;
+  const fs::path log = dir.path() / "ImportError.log";
+  const fs::path thesis = dir.path() / "thesis.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* problem;
+  } cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(thesis, log); },
+       "it is a link, which the import never writes through"},
+      {"a dangling link", [&] { fs::create_symlink(dir.path() / "made.log", log); },
+       "it is a link, which the import never writes through"},
+      {"a second name", [&] { fs::create_hard_link(thesis, log); },
+       "it has other names, which could be another file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(thesis, std::ios::binary) << "my thesis";
+    c.plant();
+    std::istringstream in("heading\r\n" + bookLine("", "", "nobody@example.com") +
+                          bookLine("Acme Ltd", "Ann", "ann@acme.com"));
+    ClientImporter imp = importer(log);
+    ASSERT_TRUE(imp.run(in, {}, nullptr));
+    EXPECT_TRUE(imp.logFailed());
+    EXPECT_EQ(imp.logProblem(), c.problem);
+    EXPECT_EQ(imp.rejected(), 1u);
+    EXPECT_TRUE(imp.imported());
+    std::ifstream t(thesis, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(t), {}), "my thesis");
+    EXPECT_FALSE(fs::exists(dir.path() / "made.log"));
+    fs::remove(log);
+  }
+}
+
+// A full disk stops the import at a group's commit: what it says went in is what went in.
+TEST_F(ClientImporterTest, AFullDiskStopsTheImportAndNamesTheLastLineImported) {
+  std::string text = "heading\r\n";
+  for (int n = 0; n < 3 * ClientImporter::kGroupLines; ++n)
+    text += bookLine("Firm " + std::to_string(n), "Person " + std::to_string(n),
+                     "p" + std::to_string(n) + "@example.com");
+  std::istringstream in(text);
+  ClientImporter imp = importer(dir.path() / "ImportError.log");
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  std::uint64_t firstGroup = 0;
+  std::string failure;
+  const bool ran = imp.run(in, {}, &failure, [&] {
+    // After the first group the file cannot grow any more, as on a full disk.
+    if (firstGroup == 0) {
+      firstGroup = imp.lastImportedLine();
+      rlimit full = was;
+      full.rlim_cur = std::filesystem::file_size(dir.path() / "Client.kvx");
+      EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    }
+    return true;
+  });
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_FALSE(ran);
+  EXPECT_NE(failure, "");
+  ASSERT_GT(firstGroup, 1u);
+  EXPECT_EQ(imp.lastImportedLine(), firstGroup);
+  EXPECT_GT(imp.line(), firstGroup);
+  // Line 1 is the heading; each line after it is one new client.
+  EXPECT_EQ(count(), firstGroup - 1);
 }
 
 // Address books as Python's csv module writes them (data/make_books.py): every field quoted with

@@ -4,8 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "runtime/platform/replacement_file.h"
+#include "tests/support/file_modes.h"
 
 namespace trv::ini {
 namespace {
@@ -49,20 +54,29 @@ TEST_F(ProfileFileTest, ALinkPlantedAtTheTemporaryNameIsNeverFollowed) {
   const auto victim = dir_ / "victim";
   const auto absent = dir_ / "absent";
   std::ofstream(victim) << "keep";
+  // The names an earlier version wrote its temporary file under.
   auto temp = path;
   temp += ".tmp." + std::to_string(::getpid());
+  auto dangling = temp;
+  dangling += ".next";
   std::filesystem::create_symlink(victim, temp);
+  std::filesystem::create_symlink(absent, dangling);
   ProfileFile file(path);
   ASSERT_TRUE(file.write("Config", "Color", "1"));
   EXPECT_EQ(contents(victim), "keep");
   EXPECT_FALSE(std::filesystem::is_symlink(path));
   EXPECT_EQ(file.read("Config", "Color"), "1");
-
-  // A link to a file that does not exist does not get it made either.
-  std::filesystem::create_symlink(absent, temp);
   ASSERT_TRUE(file.write("Config", "Color", "2"));
+  EXPECT_EQ(contents(victim), "keep");
   EXPECT_FALSE(std::filesystem::exists(absent));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+  // Nothing of ours is left beside the file.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"trvnel12.ini", "trvnel12.ini.lock", temp.filename().string(),
+                                      dangling.filename().string(), "victim"}));
 }
 
 TEST_F(ProfileFileTest, AFailedWriteLeavesTheFileAsItWas) {
@@ -70,13 +84,40 @@ TEST_F(ProfileFileTest, AFailedWriteLeavesTheFileAsItWas) {
   std::filesystem::create_directories(path.parent_path());
   ProfileFile file(path);
   ASSERT_TRUE(file.write("Config", "Color", "1"));
-  // A regular file where the temporary file would go: the replacement cannot be written.
-  std::filesystem::path blocker = path;
-  blocker += ".tmp." + std::to_string(::getpid());
-  std::filesystem::create_directories(blocker);
+  // The disk runs full in the middle of the replacement.
+  platform::TEST_setFileFaults({path.parent_path().string(), 4});
   EXPECT_FALSE(file.write("Config", "Color", "2"));
+  platform::TEST_setFileFaults({});
   EXPECT_EQ(contents(path), "[Config]\nColor=1\n");
   EXPECT_EQ(file.read("Config", "Color"), "1");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                          std::filesystem::directory_iterator()),
+            2);  // the file and its lock file, no temporary
+}
+
+// The file holds passwords: the owner's alone whatever the umask, and so is its lock file, also
+// when an earlier version left them readable by others.
+TEST_F(ProfileFileTest, TheFileAndItsLockAreTheOwnersAloneWhateverTheUmask) {
+  const auto path = dir_ / "trvnel12.ini";
+  auto lock = path;
+  lock += ".lock";
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    std::filesystem::remove(path);
+    std::filesystem::remove(lock);
+    trv::testing::ScopedUmask scoped(mask);
+    ProfileFile file(path);
+    ASSERT_TRUE(file.write("Mail", "MapiPassword", "secret"));
+    EXPECT_EQ(trv::testing::modeOf(path), 0600);
+    EXPECT_EQ(trv::testing::modeOf(lock), 0600);
+  }
+  trv::testing::ScopedUmask loose(022);
+  std::filesystem::permissions(path, std::filesystem::perms(0644));
+  std::filesystem::permissions(lock, std::filesystem::perms(0664));
+  ProfileFile file(path);
+  ASSERT_TRUE(file.write("Mail", "MapiPassword", "other"));
+  EXPECT_EQ(trv::testing::modeOf(path), 0600);
+  EXPECT_EQ(trv::testing::modeOf(lock), 0600);
 }
 
 TEST_F(ProfileFileTest, TwoProcessesWritingAtOnceLoseNoKey) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/runtime/mail/mail_test_support.h"
+#include "tests/support/file_modes.h"
 
 namespace trv::mail {
 namespace {
@@ -63,6 +64,29 @@ TEST(MailSettings, DefaultIsWrittenOnceAndReadsBack) {
   ASSERT_EQ(writeMailSettings(config.path(), changed), "");
   ASSERT_EQ(ensureMailSettings(config.path(), data.path()), "");  // keeps what is there
   EXPECT_EQ(loadMailSettings(config.path()).settings.fromAddress, "desk@example.org");
+}
+
+// The settings name the sendmail command: the file and the (profile) folder it makes are the
+// owner's alone whatever the umask; a file an earlier version left readable is tightened when it
+// is written again.
+TEST(MailSettings, TheFileAndTheFoldersItMakesAreTheOwnersAlone) {
+  using trv::testing::modeOf;
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    TempDir config;
+    trv::testing::ScopedUmask scoped(mask);
+    const std::filesystem::path profile = config.path() / "profiles" / "Support";
+    ASSERT_EQ(writeMailSettings(profile, defaultMailSettings(config.path())), "");
+    EXPECT_EQ(modeOf(profile / kMailSettingsFileName), 0600);
+    EXPECT_EQ(modeOf(profile), 0700);
+    EXPECT_EQ(modeOf(profile.parent_path()), 0700);
+    std::filesystem::permissions(profile / kMailSettingsFileName, std::filesystem::perms(0644));
+    ASSERT_EQ(writeMailSettings(profile, defaultMailSettings(config.path())), "");
+    EXPECT_EQ(modeOf(profile / kMailSettingsFileName), 0600);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profile),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tests/runtime/mail/mail_test_support.h"
+#include "tests/support/file_modes.h"
 
 namespace trv::mail {
 namespace {
@@ -110,6 +111,34 @@ TEST(Maildir, AFileWhereTheFolderShouldBeIsRefused) {
   std::string problem;
   EXPECT_FALSE(Maildir::open(dir.path() / "Mail", &problem));
   EXPECT_NE(problem.find("cannot use mail folder"), std::string::npos);
+}
+
+// The listings of new/, cur/ and tmp/ are the names of the messages: the owner's alone whatever
+// the umask, and those an earlier version made under a looser one are tightened.
+TEST(Maildir, ItsFoldersAreTheOwnersAloneWhateverTheUmask) {
+  using trv::testing::modeOf;
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    trv::testing::ScopedUmask scoped(mask);
+    const fs::path root = dir.path() / "mail" / "Mail";
+    auto box = Maildir::open(root);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->subfolder("Sent"));
+    for (const fs::path& p : {root.parent_path(), root, root / "new", root / "cur", root / "tmp",
+                              root / ".Sent", root / ".Sent" / "cur"})
+      EXPECT_EQ(modeOf(p), 0700) << p;
+    std::string id;
+    ASSERT_TRUE(box->deliver("m", 1000, {}, &id).ok());
+    EXPECT_EQ(modeOf(root / "new" / id), 0600);
+  }
+  TempDir dir;
+  const fs::path root = dir.path() / "Mail";
+  for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(root / sub);
+  for (const char* sub : {"", "new", "cur", "tmp"}) fs::permissions(root / sub, fs::perms(0755));
+  ASSERT_TRUE(Maildir::open(root));
+  for (const char* sub : {"new", "cur", "tmp"}) EXPECT_EQ(modeOf(root / sub), 0700) << sub;
+  EXPECT_EQ(modeOf(root), 0755);  // a folder the user named keeps its mode
 }
 
 }  // namespace
