@@ -13,6 +13,7 @@
 #include "core/data/database_tool.h"
 #include "core/data/records.h"
 #include "runtime/store/connection.h"
+#include "runtime/store/file_set.h"
 #include "tests/runtime/store/test_files.h"
 
 namespace trv::core::jobs {
@@ -39,10 +40,19 @@ class BackupTest : public ::testing::Test {
     EXPECT_EQ(count(folder, "Sercase"), cases);
     EXPECT_EQ(count(folder, "Ide"), 1u);
     EXPECT_EQ(count(folder, "Sys"), 1u);
-    // Nothing is left beside the copies.
+    // Nothing is left beside the copies, nor beside the folder.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, kBackupFiles.size());
+    EXPECT_EQ(besideFolder(folder), std::vector<std::string>{});
+  }
+  // What lies in the folder's parent besides the folder and the database.
+  std::vector<std::string> besideFolder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.parent_path()))
+      if (e.path() != folder && e.path() != db_ && e.path().filename().string()[0] == '.')
+        names.push_back(e.path().filename().string());
+    return names;
   }
 
   TempFolder dir_;
@@ -57,19 +67,34 @@ TEST_F(BackupTest, BackupFolderIsTheSetPathOrTheDefault) {
 
 TEST_F(BackupTest, CopiesTheEightFilesIntoAFolderCreatedWithItsParents) {
   const fs::path folder = fs::path(dir_.path()) / "a" / "b" / "DatabaseBU";
-  const BackupResult r = backUpDataFiles(db_, folder);
+  const BackupResult r = backUpDataFiles(db_, folder, {}, MissingFolder::Create);
   ASSERT_TRUE(r.ok) << r.detail;
   expectEightCopies(folder, 1);
-  // A second backup replaces the first.
+  // A second backup replaces the first, in the folder's mode.
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
   ASSERT_TRUE(insertRecord(db_.string(), {{"SER:SName", "ACME"}}).ok);
   ASSERT_TRUE(backUpDataFiles(db_, folder).ok);
   expectEightCopies(folder, 2);
+  EXPECT_EQ(fs::status(folder).permissions(),
+            fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+}
+
+// A named folder is never made: it may be a share that is not mounted.
+TEST_F(BackupTest, AMissingFolderIsNotMadeUnlessAsked) {
+  const fs::path folder = fs::path(dir_.path()) / "share" / "DatabaseBU";
+  for (const fs::path& f : {folder, folder.parent_path()}) {
+    const BackupResult r = backUpDataFiles(db_, f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, store::PathNotFound) << r.detail;
+  }
+  EXPECT_FALSE(fs::exists(folder.parent_path()));
 }
 
 TEST_F(BackupTest, FilesNotUsedYetAreCreatedEmptyAndCopied) {
   const fs::path empty = fs::path(dir_.path()) / "Empty";
   ASSERT_TRUE(createEmptyDatabase(empty.string()).ok);
   const fs::path folder = fs::path(dir_.path()) / "bu";
+  fs::create_directory(folder);
   const BackupResult r = backUpDataFiles(empty, folder);
   ASSERT_TRUE(r.ok) << r.detail;
   expectEightCopies(folder, 0);
@@ -77,7 +102,7 @@ TEST_F(BackupTest, FilesNotUsedYetAreCreatedEmptyAndCopied) {
 
 TEST_F(BackupTest, FailuresChangeNoCopy) {
   const fs::path folder = fs::path(dir_.path()) / "bu";
-  ASSERT_TRUE(backUpDataFiles(db_, folder).ok);
+  ASSERT_TRUE(backUpDataFiles(db_, folder, {}, MissingFolder::Create).ok);
   ASSERT_TRUE(insertRecord(db_.string(), {{"SER:SName", "ACME"}}).ok);
 
   // A folder where a file stands cannot be made.
@@ -151,6 +176,7 @@ TEST_F(BackupTest, CopiesAgreeWhileAnotherProcessWritesCases) {
   while (count(db_, "Log") == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const fs::path folder = fs::path(dir_.path()) / "bu";
+  fs::create_directory(folder);
   std::uint64_t previous = 0;
   for (int round = 0; round < 5; ++round) {
     const BackupResult r = backUpDataFiles(db_, folder);
