@@ -38,13 +38,14 @@ constexpr int kRestarts = 3;
 // How long the copy waits in a row for writers to let go of a source before it fails. It holds
 // no lock while it waits, so no station waits for it meanwhile.
 constexpr auto kBusyWait = std::chrono::seconds(60);
-// How long opening the sources waits for a writer's lock (it holds none meanwhile).
-constexpr int kOpenWaitMs = 30000;
+// How long a read waits for a writer's lock while it may hold other files' read locks: a
+// station's commit that waits for one of those meanwhile waits no longer than this.
+constexpr int kHoldingWaitMs = 15;
 
-// Waiting for a turn at the sources' read locks. A lock that cannot be had at once is never
-// waited for while another is held: a station committing to several files takes their write
-// locks one after another, and a backup that held one of them while it waited for another could
-// keep that station waiting past its own wait (its save refused) or wait out the station itself.
+// Waiting for a turn at the sources' read locks. A lock that cannot be had within a moment is
+// never waited for while another is held: a station committing to several files takes their
+// write locks one after another, and a backup that held one of them while it waited for another
+// could keep that station waiting past its own wait (its save refused) or wait out the station.
 class Turns {
  public:
   explicit Turns(const std::function<bool()>* between) : between_(between) {}
@@ -78,30 +79,35 @@ class Sources {
       sqlite3_close_v2(db_);
     }
   }
-  Code open(const std::vector<std::pair<std::string, std::string>>& files) {
+  Code open(const std::vector<std::pair<std::string, std::string>>& files, Turns& turns) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       const std::string uri = detail::fileUri(files[i].first, "ro");
       if (i == 0) {
         const int rc =
             sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) return detail::fromSqliteOpening(db_, rc, files[i].first, uri);
-        sqlite3_busy_timeout(db_, kOpenWaitMs);
+        sqlite3_busy_timeout(db_, kHoldingWaitMs);
         smallCache(0);
         continue;
       }
-      sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(db_, ("ATTACH DATABASE ?1 AS s" + std::to_string(i)).c_str(), -1, &s,
-                         nullptr);
-      sqlite3_bind_text(s, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
-      const int rc = sqlite3_step(s);
-      sqlite3_finalize(s);
-      if (rc != SQLITE_DONE) return detail::fromSqliteOpening(db_, rc, files[i].first, uri);
+      // Attaching reads the file's schema under its read lock; a writer's lock is waited out
+      // in turns, as SQLite's own waits grow so long that writers saving all the time starve it.
+      for (;;) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db_, ("ATTACH DATABASE ?1 AS s" + std::to_string(i)).c_str(), -1, &s,
+                           nullptr);
+        sqlite3_bind_text(s, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc == SQLITE_DONE) break;
+        if ((rc & 0xff) != SQLITE_BUSY || !turns.wait())
+          return detail::fromSqliteOpening(db_, rc, files[i].first, uri);
+      }
+      turns.had();
       smallCache(i);
     }
     count_ = files.size();
     for (const auto& f : files) paths_.push_back(f.first);
-    // From here on a busy source is said at once: the copy waits its turn with no lock held.
-    sqlite3_busy_timeout(db_, 0);
     return Ok;
   }
   // The file read inside a transaction: it holds the file's read lock, so no one changes the
@@ -362,8 +368,9 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
     if (::stat(source.c_str(), &st) != 0) return setError(FileNotFound, errno, source);
   }
   if (files.empty()) return Ok;
+  Turns turns(betweenSteps ? &betweenSteps : nullptr);
   Sources sources;
-  if (Code c = sources.open(files); c != Ok) return c;
+  if (Code c = sources.open(files, turns); c != Ok) return c;
   std::vector<Target> targets(files.size());
   auto removeTemps = [&] {
     for (const Target& t : targets)
@@ -380,7 +387,6 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   // Stepwise, each file is a copy of one state of itself; the copies agree with each other once
   // no file has changed since its copy, as seen under one read of them all. Files that did are
   // copied again, and after a few rounds under that one read.
-  Turns turns(betweenSteps ? &betweenSteps : nullptr);
   std::vector<std::size_t> pending(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) pending[i] = i;
   std::vector<std::int64_t> versions(files.size(), -1);
@@ -397,8 +403,12 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   }
   if (!pending.empty()) {
     if (Code c = sources.beginRead(turns); c != Ok) return failed(c);
-    for (std::size_t i : pending)
-      if (Code c = copyOne(sources, i, targets[i], nullptr, nullptr); c != Ok) return failed(c);
+    // Under this read, every file that changed since its copy was made (not only those seen to
+    // change at the last look: others may have changed since) is copied again.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!betweenSteps || sources.version(i) != versions[i])
+        if (Code c = copyOne(sources, i, targets[i], nullptr, nullptr); c != Ok) return failed(c);
+    }
   }
   sources.endRead();
   std::vector<Replaced> replaced;
