@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -334,6 +335,16 @@ TEST_F(BackupTest, PlantedLinksAreNeverFollowed) {
   }
   EXPECT_EQ(count(folder, "Sercase"), 3u);
   EXPECT_TRUE(fs::is_symlink(fs::path(dir_.path()) / ".bu.bu-new-AAAAAA"));
+  // A folder that holds other files is kept: the copies are replaced in it, the rest stays.
+  std::vector<std::string> inFolder;
+  for (const auto& e : fs::directory_iterator(folder))
+    inFolder.push_back(e.path().filename().string());
+  std::sort(inFolder.begin(), inFolder.end());
+  std::vector<std::string> expected = {"Client.kvx.tmp" + pid, "Sercase.kvx.tmp" + pid};
+  for (DataFile f : kBackupFiles) expected.emplace_back(fileName(f));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(inFolder, expected);
+  EXPECT_TRUE(fs::is_symlink(folder / ("Client.kvx.tmp" + pid)));
 }
 
 // Adds a case and a log entry naming it in one transaction, as a form's save with logging
