@@ -1,7 +1,9 @@
 #include "core/jobs/backup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -345,6 +347,37 @@ TEST_F(BackupTest, PlantedLinksAreNeverFollowed) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(inFolder, expected);
   EXPECT_TRUE(fs::is_symlink(folder / ("Client.kvx.tmp" + pid)));
+}
+
+// The folders that killed backups left, beside the backup folder and inside one that holds other
+// files, go at the next backup; one that another station still builds (it holds its lock) stays.
+TEST_F(BackupTest, LeftoversGoUnlessAnotherStationStillBuildsThem) {
+  const fs::path folder = fs::path(dir_.path()) / "bu";
+  ASSERT_TRUE(backUpDataFiles(db_, folder, {}, MissingFolder::Create).ok);
+  const fs::path beside = fs::path(dir_.path()) / ".bu.bu-new-KILLED";
+  const fs::path building = fs::path(dir_.path()) / ".bu.bu-new-STILL1";
+  for (const fs::path& f : {beside, building}) {
+    fs::create_directory(f);
+    std::ofstream(f / "Sercase.kvx") << "half a copy";
+    std::ofstream(f / "Log.kvx.Ab12Cd") << "a copy being written";
+  }
+  const int lock = ::open(building.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_SH), 0);
+  ASSERT_TRUE(backUpDataFiles(db_, folder).ok);
+  EXPECT_FALSE(fs::exists(beside));
+  EXPECT_TRUE(fs::exists(building / "Sercase.kvx"));
+  ::close(lock);
+
+  // Inside a folder that holds other files too.
+  std::ofstream(folder / "README.txt") << "the administrator's note";
+  fs::create_directory(folder / ".bu-new-KILLED");
+  std::ofstream(folder / ".bu-new-KILLED" / "Client.kvx") << "half a copy";
+  ASSERT_TRUE(backUpDataFiles(db_, folder).ok);
+  EXPECT_FALSE(fs::exists(folder / ".bu-new-KILLED"));
+  EXPECT_EQ(bytesOf(folder / "README.txt"), "the administrator's note");
+  EXPECT_FALSE(fs::exists(building));
+  EXPECT_EQ(count(folder, "Sercase"), 1u);
 }
 
 // Adds a case and a log entry naming it in one transaction, as a form's save with logging
