@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -157,8 +156,8 @@ int makeSetFolder(const std::string& dir, int dirFd, const std::string& prefix, 
     Fd fd(::openat(dirFd, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) continue;
     (void)::flock(fd.get(), LOCK_SH);
-    struct stat mine {
-    }, named{};
+    struct stat mine {};
+    struct stat named {};
     if (::fstat(fd.get(), &mine) == 0 &&
         ::fstatat(dirFd, name->c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
@@ -211,8 +210,8 @@ Code NewFileSet::begin(const std::string& folder, const std::vector<std::string>
   if (!S_ISDIR(st.st_mode)) return setError(FileSystemError, ENOTDIR, folder_ + ": not a folder");
   folderFd_ = ::openat(parentFd_, base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folderFd_ < 0) return failedAt(FileSystemError, folder_);
-  struct stat self {
-  }, above{};
+  struct stat self {};
+  struct stat above {};
   if (::fstat(folderFd_, &self) != 0 || ::fstat(parentFd_, &above) != 0)
     return failedAt(FileSystemError, folder_);
 
