@@ -23,10 +23,13 @@ namespace {
 using namespace trv;
 namespace fs = std::filesystem;
 
-// The copies go beside the data, on the same disk.
+// The copies go beside the data, on the same disk, in a folder made beforehand as an
+// administrator would.
 fs::path copyFolder(const std::string& name) {
-  return fs::path(bench::databaseFolder()).parent_path() /
-         ("backup-" + name + "-" + std::to_string(::getpid()));
+  fs::path folder = fs::path(bench::databaseFolder()).parent_path() /
+                    ("backup-" + name + "-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  return folder;
 }
 
 std::string quoted(const fs::path& p) {

@@ -6,6 +6,7 @@
 
 #include "runtime/platform/folders.h"
 #include "runtime/store/connection.h"
+#include "runtime/store/file_set.h"
 
 namespace trv::core::jobs {
 namespace fs = std::filesystem;
@@ -46,31 +47,37 @@ fs::path backupFolderOf(std::string_view setPath, const fs::path& databaseFolder
 }
 
 BackupResult backUpDataFiles(const fs::path& databaseFolder, const fs::path& folder,
-                             const std::function<bool()>& betweenSteps) {
+                             const std::function<bool()>& betweenSteps, MissingFolder missing) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder))
-    return failure(store::PathNotFound,
-                   folder.string() + ": " + (ec ? ec.message() : "not a folder"));
-  // Renaming copies over the live files would cut every station off from its data.
+  if (missing == MissingFolder::Create && !fs::exists(fs::symlink_status(folder, ec))) {
+    fs::create_directories(folder, ec);
+    if (ec) return failure(store::PathNotFound, folder.string() + ": " + ec.message());
+  }
+  // Replacing the live files would cut every station off from its data.
   if (fs::equivalent(folder, databaseFolder, ec))
     return failure(store::FileSystemError, folder.string() + ": the database folder itself");
 
-  std::vector<std::pair<std::string, std::string>> copies;
+  std::vector<fs::path> sources;
+  std::vector<std::string> names;
   for (DataFile file : kBackupFiles) {
     fs::path source;
     if (BackupResult r = sourceOf(databaseFolder, file, &source); !r.ok) return r;
-    const fs::path target = folder / fileName(file);
-    // Found before any copy is renamed into place, so the old set is never left half replaced.
-    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec))
-      return failure(store::FileSystemError, target.string() + ": not a file");
-    copies.emplace_back(source.string(), target.string());
+    sources.push_back(source);
+    names.emplace_back(fileName(file));
   }
-  if (store::Code c = store::copyFiles(copies, betweenSteps); c != store::Ok) {
+  const auto failed = [](store::Code c) {
     const store::Error& e = store::lastError();
     return failure(
         c, std::string(store::codeText(c)) + (e.driverText.empty() ? "" : ": ") + e.driverText);
-  }
+  };
+  store::NewFileSet set;
+  if (store::Code c = set.begin(folder.string(), names, betweenSteps); c != store::Ok)
+    return failed(c);
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    copies.emplace_back(sources[i].string(), set.pathOf(names[i]));
+  if (store::Code c = store::copyFiles(copies, betweenSteps); c != store::Ok) return failed(c);
+  if (store::Code c = set.replace(betweenSteps); c != store::Ok) return failed(c);
   return {true, store::Ok, {}};
 }
 

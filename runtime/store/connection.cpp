@@ -1021,7 +1021,13 @@ Code Connection::begin() {
   const auto wait = std::chrono::milliseconds(m.lockWaitMs);
   m.startWait(wait - wait / 8);
   m.txnDeadline = m.waitStart + wait;
-  if (int rc = m.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fromSqlite(m.db, rc);
+  // SQLite takes the files' write locks one after another and would wait for the next while
+  // holding the first: two stations taking them in opposite orders would then wait each other
+  // out. Without its busy handler a busy start gives every lock back, and exec waits to retry.
+  sqlite3_busy_handler(m.db, nullptr, nullptr);
+  const int rc = m.exec("BEGIN IMMEDIATE");
+  sqlite3_busy_handler(m.db, &Impl::onBusy, &m);
+  if (rc != SQLITE_OK) return fromSqlite(m.db, rc);
   m.inTxn = true;
   return Ok;
 }

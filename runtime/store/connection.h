@@ -197,6 +197,10 @@ class Connection {
 // other threads in there); its false (the program ends) has the rest copied without further calls.
 // A file that changes meanwhile is copied again, and at the last under one read of all files,
 // so the copy ends. Without it, all files are copied in one go under one read transaction.
+// A source that a writer holds is waited for in turns with no other source's lock held (for up
+// to a minute in a row), so a station's commit waits at most one short step of the copy.
+// Temporary files get names made with O_EXCL; a target that is a link is replaced, never
+// followed, and the file it replaced is emptied only once it has no name left.
 [[nodiscard]] Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
                              const std::function<bool()>& betweenSteps = {});
 

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/store/connection.h"
@@ -30,8 +35,40 @@ constexpr const char* kCacheSize = "cache_size=-256";
 constexpr int kSteppedRounds = 3;
 // Restarts of one file's stepwise copy before the rest of it is copied in one step.
 constexpr int kRestarts = 3;
-// Steps in a row that find a source locked by a writer before the copy fails.
-constexpr int kBusySteps = 100;
+// How long the copy waits in a row for writers to let go of a source before it fails. It holds
+// no lock while it waits, so no station waits for it meanwhile.
+constexpr auto kBusyWait = std::chrono::seconds(60);
+// How long a read waits for a writer's lock while it may hold other files' read locks: a
+// station's commit that waits for one of those meanwhile waits no longer than this.
+constexpr int kHoldingWaitMs = 15;
+
+// Waiting for a turn at the sources' read locks. A lock that cannot be had within a moment is
+// never waited for while another is held: a station committing to several files takes their
+// write locks one after another, and a backup that held one of them while it waited for another
+// could keep that station waiting past its own wait (its save refused) or wait out the station.
+class Turns {
+ public:
+  explicit Turns(const std::function<bool()>* between) : between_(between) {}
+  // After a lock could not be had, with none held: gives other threads their turn, pauses a
+  // moment and says whether to try again (false once the wait in a row is too long).
+  bool wait() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_) start_ = now, waiting_ = true;
+    if (now - start_ > kBusyWait) return false;
+    if (between_ != nullptr && *between_ && !(*between_)()) between_ = nullptr;
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(500, 3000)(rng_)));
+    return true;
+  }
+  // A lock was had: the next wait starts afresh.
+  void had() { waiting_ = false; }
+
+ private:
+  const std::function<bool()>* between_;
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point start_{};
+  std::minstd_rand rng_{std::random_device{}()};
+};
 
 // The source files attached read-only to one connection.
 class Sources {
@@ -42,24 +79,31 @@ class Sources {
       sqlite3_close_v2(db_);
     }
   }
-  Code open(const std::vector<std::pair<std::string, std::string>>& files) {
+  Code open(const std::vector<std::pair<std::string, std::string>>& files, Turns& turns) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       const std::string uri = detail::fileUri(files[i].first, "ro");
       if (i == 0) {
         const int rc =
             sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (rc != SQLITE_OK) return detail::fromSqliteOpening(db_, rc, files[i].first, uri);
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(db_, kHoldingWaitMs);
         smallCache(0);
         continue;
       }
-      sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(db_, ("ATTACH DATABASE ?1 AS s" + std::to_string(i)).c_str(), -1, &s,
-                         nullptr);
-      sqlite3_bind_text(s, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
-      const int rc = sqlite3_step(s);
-      sqlite3_finalize(s);
-      if (rc != SQLITE_DONE) return detail::fromSqliteOpening(db_, rc, files[i].first, uri);
+      // Attaching reads the file's schema under its read lock; a writer's lock is waited out
+      // in turns, as SQLite's own waits grow so long that writers saving all the time starve it.
+      for (;;) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db_, ("ATTACH DATABASE ?1 AS s" + std::to_string(i)).c_str(), -1, &s,
+                           nullptr);
+        sqlite3_bind_text(s, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc == SQLITE_DONE) break;
+        if ((rc & 0xff) != SQLITE_BUSY || !turns.wait())
+          return detail::fromSqliteOpening(db_, rc, files[i].first, uri);
+      }
+      turns.had();
       smallCache(i);
     }
     count_ = files.size();
@@ -73,15 +117,23 @@ class Sources {
     return read(i);
   }
   // Every file read once inside one transaction, so all read locks are held together: nothing
-  // changes any file until endRead().
-  Code beginRead() {
-    if (Code c = begin(); c != Ok) return c;
-    for (std::size_t i = 0; i < count_; ++i)
-      if (Code c = read(i); c != Ok) return c;
-    return Ok;
+  // changes any file until endRead(). A file a writer holds has every lock given back and the
+  // whole read tried again after a turn.
+  Code beginRead(Turns& turns) {
+    for (;;) {
+      Code c = begin();
+      for (std::size_t i = 0; c == Ok && i < count_; ++i) c = read(i);
+      if (c == Ok) {
+        turns.had();
+        return c;
+      }
+      endRead();
+      if (c != RecordNotAvailable || !turns.wait()) return c;
+    }
   }
   void endRead() {
-    if (reading_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (reading_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     reading_ = false;
   }
   // Changes whenever another connection has committed to the file since the last look.
@@ -140,8 +192,9 @@ class Sources {
   bool reading_ = false;
 };
 
-// The copy being written: a new file of the data files' mode, open for writing. No one else has
-// it open, so closing it drops no lock.
+// The copy being written: a new file of the data files' mode under a name no one else had
+// (made with O_EXCL, never from the process id, so nothing planted under it is written through),
+// open for writing. No one else has it open, so closing it drops no lock.
 class Target {
  public:
   Target() = default;
@@ -150,13 +203,16 @@ class Target {
   ~Target() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Code open(const std::string& path) {
-    path_ = path;
-    std::remove(path.c_str());
-    (void)detail::createDataFile(path);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    return fd_ >= 0 ? Ok : failed();
+  // Makes the file beside `target`.
+  Code create(const std::string& target) {
+    std::string name = target + ".XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    path_ = fd_ >= 0 ? name : target;
+    if (fd_ < 0) return failed();
+    (void)::fchmod(fd_, detail::kDataFileMode);
+    return Ok;
   }
+  const std::string& path() const { return path_; }
   Code write(const char* data, std::size_t size, std::int64_t at) {
     while (size > 0) {
       const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(at));
@@ -182,6 +238,34 @@ class Target {
   }
   std::string path_;
   int fd_ = -1;
+};
+
+// The backup a copy replaces, held open so that renaming over it frees nothing; its blocks are
+// freed in steps afterwards, once it has no name left. Only a regular file is held: a link under
+// the target's name is replaced, never followed.
+class Replaced {
+ public:
+  explicit Replaced(const std::string& path)
+      : fd_(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  Replaced(const Replaced&) = delete;
+  Replaced& operator=(const Replaced&) = delete;
+  Replaced(Replaced&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  ~Replaced() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // A file still named elsewhere (a snapshot's hard link) keeps its bytes.
+  void free(const std::function<bool()>& between) {
+    if (fd_ >= 0 && between) (void)shrinkUnnamedInSteps(fd_, between);
+  }
+
+ private:
+  int fd_;
 };
 
 Code unreadable(const Sources& sources, std::size_t i) {
@@ -213,17 +297,13 @@ Code copyRange(const Sources& sources, std::size_t i, Target& target, std::int64
   return Ok;
 }
 
-// Copies source `i` into `temp`. With `between`, in steps that call it in between, each step
+// Copies source `i` into `target`. With `between`, in steps that call it in between, each step
 // under the source's read lock and none held between them: a source changed meanwhile has the
 // copy start over, so the copy is always of one state of the file; `version` gets the source's
 // version during the steps, which names the state copied. Without `between`, at once under the
 // read lock the caller holds.
-Code copyOne(Sources& sources, std::size_t i, const std::string& temp,
-             const std::function<bool()>* between, std::int64_t* version) {
-  // A copy made before, of a file that changed since, is emptied in steps before it goes.
-  if (between != nullptr) (void)shrinkInSteps(temp, *between);
-  Target target;
-  if (Code c = target.open(temp); c != Ok) return c;
+Code copyOne(Sources& sources, std::size_t i, Target& target, const std::function<bool()>* between,
+             std::int64_t* version) {
   std::vector<char> buffer;
   std::int64_t size = 0;
   if (between == nullptr) {
@@ -233,19 +313,19 @@ Code copyOne(Sources& sources, std::size_t i, const std::string& temp,
   } else {
     // A file changed more often than it can be copied is copied in one step at the last.
     int restarts = 0;
-    int busy = 0;
+    Turns turns(between);
     std::int64_t copied = 0;
     std::int64_t state = -1;  // the version being copied
     std::int64_t step = kFirstStepBytes;
     for (;;) {
       Code c = sources.beginRead(i);
-      if (c == RecordNotAvailable && ++busy <= kBusySteps) {
+      if (c == RecordNotAvailable) {
         sources.endRead();  // a writer holds the file: it is given the time of a turn
-        if (between != nullptr && !(*between)()) between = nullptr;
-        continue;
+        if (turns.wait()) continue;
+        return c;
       }
       if (c == Ok) {
-        busy = 0;
+        turns.had();
         const std::int64_t now = sources.version(i);
         if (now != state) {
           if (state != -1 && ++restarts > kRestarts) between = nullptr;
@@ -288,13 +368,22 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
     if (::stat(source.c_str(), &st) != 0) return setError(FileNotFound, errno, source);
   }
   if (files.empty()) return Ok;
+  Turns turns(betweenSteps ? &betweenSteps : nullptr);
   Sources sources;
-  if (Code c = sources.open(files); c != Ok) return c;
-  std::vector<std::string> temps;
-  for (const auto& file : files) temps.push_back(file.second + ".tmp" + std::to_string(::getpid()));
+  if (Code c = sources.open(files, turns); c != Ok) return c;
+  std::vector<Target> targets(files.size());
   auto removeTemps = [&] {
-    for (const std::string& t : temps) std::remove(t.c_str());
+    for (const Target& t : targets)
+      if (t.path() != "") ::unlink(t.path().c_str());
   };
+  auto failed = [&](Code c) {
+    const Error e = lastError();
+    sources.endRead();
+    removeTemps();
+    return setError(c, e.driverCode, e.driverText);
+  };
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (Code c = targets[i].create(files[i].second); c != Ok) return failed(c);
   // Stepwise, each file is a copy of one state of itself; the copies agree with each other once
   // no file has changed since its copy, as seen under one read of them all. Files that did are
   // copied again, and after a few rounds under that one read.
@@ -302,16 +391,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   for (std::size_t i = 0; i < files.size(); ++i) pending[i] = i;
   std::vector<std::int64_t> versions(files.size(), -1);
   for (int round = 0; betweenSteps && round < kSteppedRounds && !pending.empty(); ++round) {
-    for (std::size_t i : pending) {
-      if (Code c = copyOne(sources, i, temps[i], &betweenSteps, &versions[i]); c != Ok) {
-        removeTemps();
-        return c;
-      }
-    }
-    if (Code c = sources.beginRead(); c != Ok) {
-      removeTemps();
-      return c;
-    }
+    for (std::size_t i : pending)
+      if (Code c = copyOne(sources, i, targets[i], &betweenSteps, &versions[i]); c != Ok)
+        return failed(c);
+    if (Code c = sources.beginRead(turns); c != Ok) return failed(c);
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < files.size(); ++i)
       if (sources.version(i) != versions[i]) changed.push_back(i);
@@ -319,45 +402,28 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
     if (!pending.empty()) sources.endRead();
   }
   if (!pending.empty()) {
-    if (Code c = sources.beginRead(); c != Ok) {
-      removeTemps();
-      return c;
-    }
-    for (std::size_t i : pending) {
-      if (Code c = copyOne(sources, i, temps[i], nullptr, nullptr); c != Ok) {
-        removeTemps();
-        return c;
-      }
+    if (Code c = sources.beginRead(turns); c != Ok) return failed(c);
+    // Under this read, every file that changed since its copy was made (not only those seen to
+    // change at the last look: others may have changed since) is copied again.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!betweenSteps || sources.version(i) != versions[i])
+        if (Code c = copyOne(sources, i, targets[i], nullptr, nullptr); c != Ok) return failed(c);
     }
   }
   sources.endRead();
-  // Stepwise, the backups the copies replace keep a second name meanwhile, so that renaming over
-  // them frees nothing; they are emptied in steps afterwards.
-  std::vector<std::string> replaced;
-  if (betweenSteps) {
-    for (const auto& file : files) {
-      const std::string old = file.second + ".old" + std::to_string(::getpid());
-      std::remove(old.c_str());
-      if (::link(file.second.c_str(), old.c_str()) == 0) replaced.push_back(old);
-    }
-  }
+  std::vector<Replaced> replaced;
+  for (const auto& file : files) replaced.emplace_back(file.second);
   // Only when every copy is complete does any target change.
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (std::rename(temps[i].c_str(), files[i].second.c_str()) != 0) {
+    if (::rename(targets[i].path().c_str(), files[i].second.c_str()) != 0) {
       const int e = errno;
       removeTemps();
-      // The targets not renamed over still name their old backups: only the second names go.
-      for (const std::string& old : replaced) std::remove(old.c_str());
       return setError(FileSystemError, e, files[i].second + ": " + std::strerror(e));
     }
   }
-  for (const std::string& old : replaced) {
-    (void)shrinkInSteps(old, betweenSteps);
-    std::remove(old.c_str());
-  }
+  for (Replaced& old : replaced) old.free(betweenSteps);
   return Ok;
 }
-
 Code copyFile(const std::string& source, const std::string& target) {
   return copyFiles({{source, target}});
 }

@@ -11,8 +11,8 @@
 #include "core/jobs/system_record.h"
 #include "runtime/text/date_time.h"
 #include "tests/packed.h"
-#include "tests/support/recording_sink.h"
 #include "tests/runtime/store/test_files.h"
+#include "tests/support/recording_sink.h"
 
 namespace trv::core::jobs {
 namespace {
@@ -129,6 +129,7 @@ class FrameJobsTest : public ::testing::Test {
 };
 
 TEST_F(FrameJobsTest, ServerBacksUpOnceInTheSetMinuteEvenWhenRescansStepOverIt) {
+  fs::create_directories(bu_);
   configure({{"Sys:DoBackup", "1"},
              {"Sys:Server", "1"},
              {"Sys:BackUpTime", num(at(14, 30))},
@@ -189,8 +190,9 @@ TEST_F(FrameJobsTest, FailedTimedBackupIsLoggedAndDoesNotPostponeTheNext) {
   EXPECT_THAT(messages_.shown, IsEmpty());  // a server shows no message
   EXPECT_THAT(log(), ElementsAre("BUError by Server"));
 
-  // Not stamped, so the next day tries again, and this time the folder can be made.
+  // Not stamped, so the next day tries again, and this time the folder is there.
   fs::remove(fs::path(dir_.path()) / "blocker");
+  fs::create_directories(fs::path(dir_.path()) / "blocker" / "bu");
   clock_.set(kToday + 1, at(2, 0, 30));
   rescan();
   EXPECT_EQ(backupsMade(), 2);
@@ -328,6 +330,32 @@ TEST_F(FrameJobsTest, FailedBackupAtProgramEndIsShownLoggedAndNotStamped) {
                                    std::string(kBackupFailedText), std::string(kAppTitle)}));
   EXPECT_THAT(log(), ElementsAre("BUError by Admin"));
   EXPECT_TRUE(stored({{"Sys:LastBackUpDate", "0"}}));
+}
+
+// A folder the administrator named is never made (it may be a share that is not mounted), and
+// one that is a link is refused: both are a failed copy, said as the system says it.
+TEST_F(FrameJobsTest, ANamedFolderThatIsMissingOrALinkFailsTheBackup) {
+  const fs::path elsewhere = fs::path(dir_.path()) / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "Sercase.kvx") << "the user's own file";
+  fs::create_directory_symlink(elsewhere, fs::path(dir_.path()) / "link");
+  for (const std::string& folder :
+       {dir_.file("share/DatabaseBU"), dir_.file("share"), dir_.file("link")}) {
+    SCOPED_TRACE(folder);
+    messages_.shown.clear();
+    configure({{"Sys:DoLog", "1"}, {"Sys:DoBackup", "1"}, {"Sys:PathBackupFiles", folder}});
+    const ClosingReport r = jobs_->closingJobs(frame_);
+    ASSERT_TRUE(r.backup.attempted);
+    EXPECT_FALSE(r.backup.copy.ok);
+    EXPECT_EQ(frame_.sys.BackUpFlag, 0);
+    EXPECT_EQ(log().back(), "BUError by Admin");
+    EXPECT_THAT(messages_.shown, ElementsAre(RecordingJobMessages::Shown{
+                                     std::string(kBackupFailedText), std::string(kAppTitle)}));
+  }
+  EXPECT_FALSE(fs::exists(fs::path(dir_.path()) / "share"));
+  std::ifstream kept(elsewhere / "Sercase.kvx");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own file");
+  EXPECT_TRUE(fs::is_symlink(fs::path(dir_.path()) / "link"));
 }
 
 TEST_F(FrameJobsTest, AFullDiskIsReportedAndDeletesNothing) {
