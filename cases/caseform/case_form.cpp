@@ -139,9 +139,9 @@ class CaseForm final : public forms::WindowController {
 
   Level HandleAccepted() override {
     const int control = event().control;
-    if (const int button = buttonOfMenuItem(control)) {
+    if (const ui::MenuItemState* item = window().menuItem(control); item && item->button) {
       // The item presses its button, which then takes the button's whole way.
-      window().post(ui::EventAccepted, button);
+      window().post(ui::EventAccepted, item->button);
       return LevelNotify;
     }
     switch (control) {

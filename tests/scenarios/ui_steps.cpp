@@ -412,7 +412,9 @@ Outcome expectMessage(Workstation& ws, const Args& a) {
   if (a.size() != 1) return usage("expect message \"TEXT\"");
   auto m = ws.driver.message();
   if (!m) return fail("no message box is shown");
-  if (m->second.text != a[0].text) return fail("the message is " + quote(m->second.text));
+  const auto want = value(ws, a[0]);
+  if (!want) return usage("expect message \"TEXT\"");
+  if (m->second.text != *want) return fail("the message is " + quote(m->second.text));
   return pass();
 }
 
