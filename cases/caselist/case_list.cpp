@@ -318,12 +318,8 @@ class CaseList final : public list::ListWindow {
     // The same entry as the case form's take-over, written by the same code.
     CaseTrace trace = CaseTrace::forExistingCase(r.Status.view());
     trace.setKind(ActionKind::TakeOver);
-    if (trace.writeHistory(r, CaseMemos{f.memo("SER:History"), f.memo("SER:AddHistory")},
-                           Agent{s_.user.Name, s_.user.Id},
-                           s_.env.clock) != HistoryResult::Written) {
-      forms::tell(s_.forms, std::string(kHistoryFullMessage), ui::Icon::Exclamation);
-      return;
-    }
+    (void)trace.writeHistory(r, CaseMemos{f.memo("SER:History"), f.memo("SER:AddHistory")},
+                             Agent{s_.user.Name, s_.user.Id}, s_.env.clock);
     r.Owner = s_.user.Name;
     const UpdateResult written = updateWithMessages(s_, *s_.dictionary.SercaseRelations);
     if (!written.ok) {
@@ -334,6 +330,8 @@ class CaseList final : public list::ListWindow {
     }
     forms::tell(s_.forms, "  Case : " + std::to_string(nr) + " Succesfully Yanked !  ",
                 ui::Icon::Exclamation);
+    if (trace.takeHistoryCut())
+      forms::tell(s_.forms, std::string(kHistoryCutMessage), ui::Icon::Information);
     window().setDisabled(CasesYank, true);
     browser().Refresh();
     writeCaseLogEntry(s_, CaseLogKind::Yanked, nr);
