@@ -715,6 +715,7 @@ class CaseForm final : public forms::WindowController {
   void showStoredVersion() {
     const SercaseRecord& r = sercase();
     trace_.setKind(ActionKind::None);
+    (void)trace_.takeHistoryCut();  // the cut entry went with the form's version of the case
     trace_.setRememberedStatus(r.Status.view());
     rememberPriority(r.Priority.str());
     rememberMarks();
