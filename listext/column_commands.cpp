@@ -194,8 +194,20 @@ std::string QuorixList::currentValue(const Column& c) const {
                        rows[static_cast<std::size_t>(list->selected - 1)].record.data()));
 }
 
-void QuorixList::ShowHeaderMenu() {
-  currentCol_ = cursorOn_ ? cursorColumn_ : 0;
+void QuorixList::AddListBoxMenu() {
+  list::ListBrowser& b = list_.browser();
+  const int depth = b.MenuItemDepth("ListBox");
+  if (depth < 0) return;
+  std::string after = "ListBox";
+  for (const MenuItem& item : listBoxItems(settings_.mask)) {
+    if (!b.InsertMenuItem(item.text, item.name, after, depth + 1)) return;
+    b.SetItemEvent(item.name, item.event, list_.decl().list);
+    if (item.checkable) b.SetItemChecked(item.name, scrollBar(item.name == "HSC"));
+    after = item.name;
+  }
+}
+
+void QuorixList::UpdateHeaderMenu() {
   const Column* c = model_.at(currentCol_);
   if (c == nullptr) return;
   HeaderMenuState state;
@@ -205,13 +217,24 @@ void QuorixList::ShowHeaderMenu() {
   state.printPage = settings_.printPage;
   state.hscroll = scrollBar(true);
   state.vscroll = scrollBar(false);
-  const auto items = columnItems(*c, text::toUtf8(currentValue(*c)), state);
-  ui::UiRuntime* rt = ui::UiRuntime::current();
-  if (!rt) return;
+  list::ListBrowser& b = list_.browser();
+  for (const MenuItem& item : columnItems(*c, text::toUtf8(currentValue(*c)), state)) {
+    if (!b.HasMenuItem(item.name)) continue;
+    // Only the filters, the sort and the graph take texts of the column; the others keep their
+    // own.
+    if (item.name.starts_with("ADDF") || item.name == "SRT" || item.name == "GBR")
+      b.SetItemText(item.name, item.text);
+    if (item.checkable) b.SetItemChecked(item.name, item.checked);
+    b.SetItemEnabled(item.name, item.enabled);
+  }
+}
+
+void QuorixList::ShowHeaderMenu() {
+  currentCol_ = cursorOn_ ? cursorColumn_ : 0;
+  if (model_.at(currentCol_) == nullptr) return;
+  UpdateHeaderMenu();
   // It opens below the list, at the middle of the column.
-  const int chosen = rt->popup(menuText(items), list_.decl().list, currentCol_);
-  if (chosen >= 1 && chosen <= static_cast<int>(items.size()))
-    list_.window().post(items[static_cast<std::size_t>(chosen - 1)].event, list_.decl().list);
+  list_.browser().ShowPopup(currentCol_);
 }
 
 void QuorixList::filterByValue(int event) {

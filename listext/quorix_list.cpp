@@ -43,7 +43,7 @@ QuorixList::QuorixList(list::ListWindow& list, ListSettings settings)
   for (int k : {ui::KeyMouseLeft, ui::KeyMouseLeftUp, ui::KeyMouseMove, ui::KeyMouseLeft2,
                 ui::KeyMouseRight, ui::KeyMouseRightUp})
     list_.window().alert(k);
-  listBoxMenu_ = listBoxItems(settings_.mask);
+  AddListBoxMenu();
   registerSortOrders();
   applyBuiltInLayout();
   restorePreferences();

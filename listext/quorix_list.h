@@ -114,6 +114,12 @@ class QuorixList final : public list::ListExtension {
   void ToggleColumnCursor() { cursorOn_ = !cursorOn_; }
   // The column the list's column cursor is on (display position); 0 while it is off.
   int columnCursor() const { return cursorOn_ ? cursorColumn_ : 0; }
+  // The list's own popup menu: the "ListBox" submenu items of the option mask go right after
+  // the item "ListBox" (none without that item); the column items the list has added take the
+  // column under the column cursor (UpdateHeaderMenu), and ShowHeaderMenu pops the menu up below
+  // that column. Each posts its command's event to the list.
+  void AddListBoxMenu();
+  void UpdateHeaderMenu();
   void ShowHeaderMenu();
   void SwitchFormatSlot(int control);
   // The list's sort-order choice: the header's order, the file order or the tab's key order.
@@ -252,7 +258,6 @@ class QuorixList final : public list::ListExtension {
   ListSettings settings_;
   ColumnModel model_;
   view::ExampleQuery query_;
-  std::vector<MenuItem> listBoxMenu_;
   std::vector<Slot> slots_;
   std::size_t currentSlot_ = 0;
   Look def_;

@@ -139,9 +139,9 @@ class CaseForm final : public forms::WindowController {
 
   Level HandleAccepted() override {
     const int control = event().control;
-    if (const int button = buttonOfMenuItem(control)) {
+    if (const ui::MenuItemState* item = window().menuItem(control); item && item->button) {
       // The item presses its button, which then takes the button's whole way.
-      window().post(ui::EventAccepted, button);
+      window().post(ui::EventAccepted, item->button);
       return LevelNotify;
     }
     switch (control) {
@@ -333,7 +333,6 @@ class CaseForm final : public forms::WindowController {
     const HistoryResult r =
         trace_.writeHistory(sercase(), CaseMemos{f.memo("SER:History"), f.memo("SER:AddHistory")},
                             agent(), s_.env.clock);
-    if (r == HistoryResult::HistoryFull) forms::tell(s_.forms, text::toUtf8(kHistoryFullMessage));
     window().display(kHistory);
     return r;
   }
@@ -664,7 +663,7 @@ class CaseForm final : public forms::WindowController {
       r.UpdateFlag = 0;
       if (!computeMoments()) return LevelNotify;
       refreshCreationLine();
-      if (writeHistory() == HistoryResult::HistoryFull) return LevelNotify;
+      (void)writeHistory();
     } else {
       marksFollow = trace_.settleUpdateMark(r, agent());
     }
@@ -675,6 +674,8 @@ class CaseForm final : public forms::WindowController {
                                s_.sys.DoLog == 1) == LogResult::Failed)
         forms::tell(s_.forms, text::toUtf8(kActivityLogFailure));
       if (marksFollow) (void)updateQueueMarks(s_.queues, r);
+      if (trace_.takeHistoryCut())
+        forms::tell(s_.forms, std::string(kHistoryCutMessage), ui::Icon::Information);
     } else if (!newCase() && window().isOpen() && sercaseFile().position().version != version) {
       showStoredVersion();
     }
@@ -714,6 +715,7 @@ class CaseForm final : public forms::WindowController {
   void showStoredVersion() {
     const SercaseRecord& r = sercase();
     trace_.setKind(ActionKind::None);
+    (void)trace_.takeHistoryCut();  // the cut entry went with the form's version of the case
     trace_.setRememberedStatus(r.Status.view());
     rememberPriority(r.Priority.str());
     rememberMarks();

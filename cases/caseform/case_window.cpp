@@ -40,33 +40,6 @@ ui::UseVar historyMemo(data::FileAccess& f) {
 
 }  // namespace
 
-int buttonOfMenuItem(int item) {
-  switch (item) {
-    case kItemHelp:
-      return kHelp;
-    case kItemCancel:
-      return kCancel;
-    case kItemOk:
-      return kOk;
-    case kItemNotes:
-      return kNotes;
-    case kItemEmailOut:
-      return kEmailOut;
-    case kItemEmailIn:
-      return kEmailIn;
-    case kItemPhoneOut:
-      return kPhoneOut;
-    case kItemPhoneIn:
-      return kPhoneIn;
-    case kItemYank:
-      return kYank;
-    case kItemPrint:
-      return kPrint;
-    default:
-      return 0;
-  }
-}
-
 ui::WindowDecl caseWindowDecl(data::FileAccess& s) {
   ui::WindowDecl d;
   d.title = "Update Cases";
@@ -77,14 +50,17 @@ ui::WindowDecl caseWindowDecl(data::FileAccess& s) {
                   {ui::submenu(kMenuColour, "Colo&r",
                                {ui::menuItem(kItemTextColour, "&Text Color"),
                                 ui::menuItem(kItemBackground, "&Background")}),
-                   ui::menuItem(kItemHelp, "&Help"), ui::menuItem(kItemCancel, "&Cancel"),
-                   ui::menuItem(kItemOk, "&OK")}),
-      ui::submenu(
-          kMenuAction, "&Action",
-          {ui::menuItem(kItemNotes, "&Notes"), ui::menuItem(kItemEmailOut, "&Email Out"),
-           ui::menuItem(kItemEmailIn, "E&mail In"), ui::menuItem(kItemPhoneOut, "Phone &Out"),
-           ui::menuItem(kItemPhoneIn, "Phone &In"), ui::menuItem(kItemYank, "&Yank"),
-           ui::menuItem(kItemPrint, "&Print")}),
+                   ui::menuItem(kItemHelp, "&Help").standsFor(kHelp),
+                   ui::menuItem(kItemCancel, "&Cancel").standsFor(kCancel),
+                   ui::menuItem(kItemOk, "&OK").standsFor(kOk)}),
+      ui::submenu(kMenuAction, "&Action",
+                  {ui::menuItem(kItemNotes, "&Notes").standsFor(kNotes),
+                   ui::menuItem(kItemEmailOut, "&Email Out").standsFor(kEmailOut),
+                   ui::menuItem(kItemEmailIn, "E&mail In").standsFor(kEmailIn),
+                   ui::menuItem(kItemPhoneOut, "Phone &Out").standsFor(kPhoneOut),
+                   ui::menuItem(kItemPhoneIn, "Phone &In").standsFor(kPhoneIn),
+                   ui::menuItem(kItemYank, "&Yank").standsFor(kYank),
+                   ui::menuItem(kItemPrint, "&Print").standsFor(kPrint)}),
   };
 
   auto& c = d.controls;

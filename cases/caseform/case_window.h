@@ -83,9 +83,6 @@ enum CaseControl : int {
   kPrint = 69,
 };
 
-// The button a menu item stands for; 0 for the colour items and for anything else.
-int buttonOfMenuItem(int item);
-
 // The window over the thread's case buffer in `sercase`.
 ui::WindowDecl caseWindowDecl(data::FileAccess& sercase);
 

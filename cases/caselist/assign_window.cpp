@@ -186,13 +186,9 @@ class AssignWindow final : private OwnPositionContext, public forms::WindowContr
       return false;
     }
     std::string& history = cases.memo("SER:History");
-    const std::optional<std::string> entry = withAssignmentEntry(
-        history, s_.env.clock.today(), s_.env.clock.now(), s_.user.Name, agent, remark_);
-    if (!entry) {
-      forms::tell(s_.forms, std::string(kHistoryFullMessage), ui::Icon::Exclamation);
-      return false;
-    }
-    history = *entry;
+    history = withAssignmentEntry(history, s_.env.clock.today(), s_.env.clock.now(), s_.user.Name,
+                                  agent, remark_);
+    const bool cut = cutToHistoryLimit(history);
     r.Owner = agent;
     r.UpdateFlag = 1;
     const UpdateResult written = updateWithMessages(s_, *s_.dictionary.SercaseRelations);
@@ -202,6 +198,7 @@ class AssignWindow final : private OwnPositionContext, public forms::WindowContr
       return false;
     }
     writeCaseLogEntry(s_, CaseLogKind::Assign, r.CaseNr);
+    if (cut) forms::tell(s_.forms, std::string(kHistoryCutMessage), ui::Icon::Information);
     assigned_ = true;
     return true;
   }
@@ -227,15 +224,14 @@ std::vector<std::string> assignableAgents(std::vector<std::string> names, std::s
   return agents;
 }
 
-std::optional<std::string> withAssignmentEntry(std::string_view history, std::int32_t date,
-                                               std::int32_t time, std::string_view agent,
-                                               std::string_view newOwner, std::string_view remark) {
+std::string withAssignmentEntry(std::string_view history, std::int32_t date, std::int32_t time,
+                                std::string_view agent, std::string_view newOwner,
+                                std::string_view remark) {
   std::string out(text::clip(history));
   out += "\r\n\r\n";
   out += assignmentLine(date, time, agent, newOwner);
   out += "\r\n";
   out += text::clip(remark);
-  if (out.size() > kHistoryLimit) return std::nullopt;
   return out;
 }
 

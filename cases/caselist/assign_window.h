@@ -14,7 +14,6 @@
 // case file's buffer is used and left holding the case as written.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +40,10 @@ std::vector<std::string> assignableAgents(std::vector<std::string> names, std::s
 
 // The history with the assignment entry appended: an empty line, the assignment line, a line
 // break and the remark (clipped; an empty remark still ends the entry with its line break).
-// Nothing when the result would not fit in SER:History.
-std::optional<std::string> withAssignmentEntry(std::string_view history, std::int32_t date,
-                                               std::int32_t time, std::string_view agent,
-                                               std::string_view newOwner, std::string_view remark);
+// Not yet cut to the room of SER:History (cutToHistoryLimit).
+std::string withAssignmentEntry(std::string_view history, std::int32_t date, std::int32_t time,
+                                std::string_view agent, std::string_view newOwner,
+                                std::string_view remark);
 
 // Opens the window for case `caseNr`; true when the case was assigned.
 bool AssignCase(core::ProgramState& state, std::uint32_t caseNr);

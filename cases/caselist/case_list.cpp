@@ -32,28 +32,39 @@ using core::SercaseRecord;
 // The list enhancement's column-refresh event.
 constexpr int kColumnRefreshEvent = 1082;
 
-// The 19 columns; numbers and moments right-justified, each with its indent.
+// The 19 columns; numbers and moments right-justified under centred headers, each with its
+// indent; the done marks centred; the last column keeps its width.
 std::vector<list::ListColumnDecl> caseColumns() {
+  auto centredHeader = [](list::ListColumnDecl c) {
+    c.headerJustify = 'C';
+    return c;
+  };
+  auto centred = [](list::ListColumnDecl c) {
+    c.headerJustify = c.dataJustify = 'C';
+    return c;
+  };
+  list::ListColumnDecl last{"S3", 10, "SER:ThirdAction", "@s1", false, 3};
+  last.resizable = false;
   return {
-      {"Case Nr", 31, "SER:CaseNr", "@N06", true, 2},
-      {"Client", 31, "SER:SName", "@s6", false, 2},
+      centredHeader({"Case Nr", 31, "SER:CaseNr", "@N06", true, 2}),
+      centredHeader({"Client", 31, "SER:SName", "@s6", false, 2}),
       {"Product", 80, "SER:Product", "@s50", false, 1},
       {"ID", 20, "SER:IDProduct", "@s16", false, 1},
       {"Problem", 100, "SER:SProblem", "@s80", false, 1},
       {"Priority", 26, "SER:Priority", "@s7", false, 1},
       {"Status", 25, "SER:Status", "@s7", false, 2},
       {"Agent", 50, "SER:Owner", "@s20", false, 2},
-      {"Start Date", 44, "SER:SDate", "@D5", true, 2},
-      {"Start Time", 41, "SER:STime", "@T1", true, 2},
-      {"Esc-1 Date", 48, "SER:FirstEscDate", "@D5", true, 2},
-      {"Esc-1 Time", 45, "SER:FirstEscTime", "@T1", true, 2},
-      {"S1", 12, "SER:FirstAction", "@s1"},
-      {"Esc-2  Date", 47, "SER:SecEscDate", "@D5B", true, 2},
-      {"Esc-2 Time", 43, "SER:SecEscTime", "@T1B", true, 2},
-      {"S2", 13, "SER:SecAction", "@s1"},
-      {"Esc-3  Date", 43, "SER:ThirdEscDate", "@D5B", true, 2},
-      {"Esc-3 Time", 43, "SER:ThirdEscTime", "@T1B", true, 2},
-      {"S3", 10, "SER:ThirdAction", "@s1", false, 3},
+      centredHeader({"Start Date", 44, "SER:SDate", "@D5", true, 2}),
+      centredHeader({"Start Time", 41, "SER:STime", "@T1", true, 2}),
+      centredHeader({"Esc-1 Date", 48, "SER:FirstEscDate", "@D5", true, 2}),
+      centredHeader({"Esc-1 Time", 45, "SER:FirstEscTime", "@T1", true, 2}),
+      centred({"S1", 12, "SER:FirstAction", "@s1"}),
+      centredHeader({"Esc-2  Date", 47, "SER:SecEscDate", "@D5B", true, 2}),
+      centredHeader({"Esc-2 Time", 43, "SER:SecEscTime", "@T1B", true, 2}),
+      centred({"S2", 13, "SER:SecAction", "@s1"}),
+      centredHeader({"Esc-3  Date", 43, "SER:ThirdEscDate", "@D5B", true, 2}),
+      centredHeader({"Esc-3 Time", 43, "SER:ThirdEscTime", "@T1B", true, 2}),
+      last,
   };
 }
 
@@ -318,12 +329,8 @@ class CaseList final : public list::ListWindow {
     // The same entry as the case form's take-over, written by the same code.
     CaseTrace trace = CaseTrace::forExistingCase(r.Status.view());
     trace.setKind(ActionKind::TakeOver);
-    if (trace.writeHistory(r, CaseMemos{f.memo("SER:History"), f.memo("SER:AddHistory")},
-                           Agent{s_.user.Name, s_.user.Id},
-                           s_.env.clock) != HistoryResult::Written) {
-      forms::tell(s_.forms, std::string(kHistoryFullMessage), ui::Icon::Exclamation);
-      return;
-    }
+    (void)trace.writeHistory(r, CaseMemos{f.memo("SER:History"), f.memo("SER:AddHistory")},
+                             Agent{s_.user.Name, s_.user.Id}, s_.env.clock);
     r.Owner = s_.user.Name;
     const UpdateResult written = updateWithMessages(s_, *s_.dictionary.SercaseRelations);
     if (!written.ok) {
@@ -334,6 +341,8 @@ class CaseList final : public list::ListWindow {
     }
     forms::tell(s_.forms, "  Case : " + std::to_string(nr) + " Succesfully Yanked !  ",
                 ui::Icon::Exclamation);
+    if (trace.takeHistoryCut())
+      forms::tell(s_.forms, std::string(kHistoryCutMessage), ui::Icon::Information);
     window().setDisabled(CasesYank, true);
     browser().Refresh();
     writeCaseLogEntry(s_, CaseLogKind::Yanked, nr);

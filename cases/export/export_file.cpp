@@ -15,6 +15,7 @@
 #include "runtime/data/file_relations.h"
 #include "runtime/forms/program_message.h"
 #include "runtime/forms/window_controller.h"
+#include "runtime/forms/window_position.h"
 #include "runtime/platform/replacement_file.h"
 #include "runtime/report/report_runner.h"
 #include "runtime/ui/ui_runtime.h"
@@ -215,6 +216,7 @@ RunEnd runWithProgress(core::ProgramState& s, ExportLoop& loop) {
   };
   std::unique_ptr<ui::Window> w = s.env.ui.open(std::move(decl));
   if (!w) return RunEnd::Cancelled;
+  forms::restoreWindowPosition(s.AppSettings, "ProcessExportFile", *w);
   RunEnd end = RunEnd::Cancelled;
   bool finished = false;
   ui::Event e;
@@ -259,6 +261,7 @@ RunEnd runWithProgress(core::ProgramState& s, ExportLoop& loop) {
         break;
     }
   }
+  forms::saveWindowPosition(s.AppSettings, "ProcessExportFile", *w);
   w->close();
   return end;
 }

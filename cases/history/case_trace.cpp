@@ -46,6 +46,12 @@ std::string appended(std::string_view history, std::string_view tail) {
 
 }  // namespace
 
+bool cutToHistoryLimit(std::string& history) {
+  if (history.size() <= kHistoryLimit) return false;
+  history.resize(kHistoryLimit);
+  return true;
+}
+
 CaseTrace CaseTrace::forNewCase() {
   CaseTrace t;
   t.newCase_ = true;
@@ -61,7 +67,7 @@ CaseTrace CaseTrace::forExistingCase(std::string_view status) {
 
 HistoryResult CaseTrace::writeHistory(core::SercaseRecord& rec, CaseMemos memos, const Agent& agent,
                                       const text::Clock& clock) {
-  // Everything is worked out on copies and applied only when the whole entry fits.
+  // Everything is worked out on copies and applied only when there is an entry to write.
   std::string history = memos.history;
   ActionKind kind = kind_;
   bool wrote = false;
@@ -98,14 +104,13 @@ HistoryResult CaseTrace::writeHistory(core::SercaseRecord& rec, CaseMemos memos,
     }
   }
 
-  if (history.size() > kHistoryLimit) return HistoryResult::HistoryFull;
-
   kind_ = kind;
   created_ = false;
   if (!wrote) {
     mailNotSent_ = false;
     return HistoryResult::NothingToDo;
   }
+  if (cutToHistoryLimit(history)) historyCut_ = true;
   memos.history = std::move(history);
   if (usesText) {
     memos.addHistory.clear();

@@ -11,12 +11,14 @@
 //      updateQueueMarks(). A save refused by a check or by another station's change, and a
 //      cancelled new case, therefore leave no log entry and no queue mark.
 //
-// A history that would grow past its 8000 characters is never cut: writeHistory() refuses the
-// entry, changes nothing and says so, so the form can tell the agent before the case is saved.
+// A history that grows past its 8000 characters is cut there, so the newest entry loses its end
+// but the action still takes effect; the trace remembers the cut until the form has told the
+// agent at the save (takeHistoryCut()).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cases/history/history_text.h"
 #include "core/data/records.h"
@@ -38,6 +40,9 @@ namespace trv::cases {
 // Room of SER:History.
 inline constexpr std::size_t kHistoryLimit = 8000;
 
+// Cuts `history` at the room of SER:History; true when anything was cut off.
+bool cutToHistoryLimit(std::string& history);
+
 // The signed-on agent.
 struct Agent {
   std::string_view name;  // CurrentUserName, Windows-1252
@@ -53,9 +58,6 @@ struct CaseMemos {
 enum class HistoryResult {
   Written,      // the entry is in SER:History; SER:AddHistory is emptied where it was used
   NothingToDo,  // no text for the action (or its mail was not handed over): nothing changed
-  // The entry does not fit in SER:History: nothing changed, the text is kept. The form tells
-  // the agent and does not let the action take effect.
-  HistoryFull,
 };
 
 enum class LogResult {
@@ -66,9 +68,10 @@ enum class LogResult {
 
 // The message of a refused activity-log record (application title, exclamation icon, OK).
 inline constexpr std::string_view kActivityLogFailure = "Activity Log Update Failure";
-// The message of an entry that does not fit in the case history (exclamation icon, OK).
-inline constexpr std::string_view kHistoryFullMessage =
-    "The Case History is full - this entry cannot be added to the Case !";
+// Shown once when a case whose newest history entry was cut is saved (application title,
+// information icon, OK).
+inline constexpr std::string_view kHistoryCutMessage =
+    "The Case History is full: the newest entry was cut at 8000 characters.";
 
 class CaseTrace {
  public:
@@ -107,9 +110,14 @@ class CaseTrace {
   // - any other kind appends an empty line, its header and the text, when there is text and
   //   no mail is pending as not sent (then the mark is cleared and nothing is written).
   // After a note, call, mail or forced priority change SER:UpdateFlag := 1; after a re-opening
-  // by someone other than the owner SER:Owner := the agent.
+  // by someone other than the owner SER:Owner := the agent. A history that grows past
+  // kHistoryLimit is cut there, and the cut is remembered.
   [[nodiscard]] HistoryResult writeHistory(core::SercaseRecord& rec, CaseMemos memos,
                                            const Agent& agent, const text::Clock& clock);
+
+  // Whether an entry was cut since the last call: the form tells the agent once the case with
+  // the cut history is saved.
+  bool takeHistoryCut() { return std::exchange(historyCut_, false); }
 
   // The activity-log word the last action would write now, or empty when it writes none:
   // "Created" for a new case (once per form), the status for a status change, "Yanked",
@@ -138,6 +146,7 @@ class CaseTrace {
   bool logged_ = false;
   bool createdLogged_ = false;
   bool mailNotSent_ = false;
+  bool historyCut_ = false;
   std::string mailAddress_;
   std::string rememberedPriority_;
   std::string rememberedStatus_;

@@ -147,6 +147,7 @@ class NotesWindow final : public forms::WindowController {
         kind_(kind),
         mailMode_(mailMode),
         b_(b) {
+    KEEPPOSITION = false;  // "AddNotes" holds the window's texts and colours, not its place
     FIRSTFIELD = kText;
     AddHelpButton(kHelp, "Email Options");
   }

@@ -105,6 +105,7 @@ class OptionWindow final : public forms::WindowController {
       UseFile(*s.dictionary.ClientRelations);
     }
     AddHelpButton(kind == kArchive ? kArchiveHelp : kHelp, "Print Options");
+    KEEPPOSITION = false;  // not a window of the common frame: it keeps no place
   }
 
   static const char* procedureOf(Kind k) {

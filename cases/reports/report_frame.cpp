@@ -139,7 +139,9 @@ int runReport(core::ProgramState& s, const ReportJob& job, report::ReportLayout&
       NoOutput none;
       report::ReportRunner runner(s.env.ui, s.AppMessages, s.env.reports ? *s.env.reports : none);
       runner.SetIniSettings(&s.AppSettings);
-      response = runner.Run(loop, layout, job.settings);
+      report::ReportSettings settings = job.settings;
+      settings.positionSection = job.procedure;  // the progress window's place
+      response = runner.Run(loop, layout, settings);
     }
     f.setBulkRows(1);
     data::FileAccess::threadConnection().setSequenceMemos(f.fileId(), true);

@@ -274,7 +274,8 @@ data::Level MainFrame::Shutdown() {
   if (signedOnMark && !loggedOut && s_.closingJobs) s_.closingJobs();
   s_.FrameWindow = nullptr;
   const data::Level l = WindowController::Shutdown();
-  if (opened || filesOpened) {
+  // A sign-on given up or refused never read the workstation's choices: keep them as stored.
+  if ((opened || filesOpened) && s_.workstationSettingsRead) {
     s_.AppSettings.WriteValue("Config", "MessageOnOff", std::int64_t{s_.ShowCaseMessages});
     s_.AppSettings.WriteValue("Config", "NoOnHold", std::int64_t{s_.HideOnHold});
   }

@@ -103,6 +103,7 @@ void readWorkstationSettings(ProgramState& s) {
     s.ShowCaseMessages = v.empty() ? true : ini.ReadNumber("Config", "MessageOnOff") != 0;
   }
   s.HideOnHold = ini.ReadNumber("Config", "NoOnHold") != 0;
+  s.workstationSettingsRead = true;
   std::string wall = ini.ReadValue("Config", "WallSel");
   if (wall.empty()) wall = "logo2.jpg";
   if (wall == (std::filesystem::path(s.ProgramFolder) / "logo.jpg").string())

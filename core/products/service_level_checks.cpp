@@ -49,6 +49,9 @@ std::optional<SlaRefusal> checkServiceLevel(const ServiceLevel& l) {
                                              : a.timeField;
     return SlaRefusal{kNotAscending, focus};
   }
+  // A case keeps no third escalation without a second: refuse it rather than lose it there.
+  if (e[2].set() && !e[1].set())
+    return SlaRefusal{kNotAscending, e[2].days != 0 ? SlaField::SecEscDays : SlaField::SecEsc};
 
   if (noDays) {
     const bool t1 = l.FirstEsc != 0, t2 = l.SecEsc != 0, t3 = l.ThdEsc != 0;

@@ -5,7 +5,8 @@
 //
 // An escalation's span is its days and its time together (a time number: 0 empty, 1 0:00), so
 // "1 day 2:00" lies after "0 days 23:00". An escalation with no days and an empty time is not
-// set and is compared with none; every two escalations that are set must not descend.
+// set and is compared with none; every two escalations that are set must not descend, and a
+// third escalation needs a second.
 //
 // Pure functions over values; no window or file is touched.
 

@@ -99,6 +99,9 @@ class ProgramState {
   SystemCopies sys;
   bool ShowCaseMessages = true;
   bool HideOnHold = false;
+  // ShowCaseMessages and HideOnHold came from the configuration (after a sign-on): only then
+  // are they written back when the program ends.
+  bool workstationSettingsRead = false;
   std::string WallpaperFile;
   int ListColor;  // the lists' colour: list::kDefaultListColour until the frame reads it
 

@@ -178,7 +178,7 @@ class ActivityLog final : public list::ListWindow {
 
   void showStamp() {
     window().setText(LogSinceDate, text::formatPicture("@D5B", sys().LastLogDate));
-    window().setText(LogSinceTime, text::formatPicture("@T1B", sys().LastLogTime));
+    window().setText(LogSinceTime, text::formatPicture("@T1", sys().LastLogTime));
   }
 
   void count() {

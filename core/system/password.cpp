@@ -194,20 +194,18 @@ class PasswordWindow final : private PasswordVariables, public forms::WindowCont
       window().select(PassRepeat);
       return;
     }
-    if (text::clip(newPassword_).empty()) newPassword_ = oldPassword_;
-    user().PassWord = text::fromUtf8(newPassword_);
+    // A blank new password keeps the old one: the typed old password, or after a save refused
+    // for another station's change, the password that station stored.
+    if (!text::clip(newPassword_).empty()) {
+      user().PassWord = text::fromUtf8(newPassword_);
+    } else if (!keepStoredPassword_) {
+      user().PassWord = text::fromUtf8(oldPassword_);
+    }
     data::FileAccess& ide = *s_.dictionary.IdeAccess;
     const store::Code c = ide.put();
     if (c == store::RecordChanged) {
-      // Another station wrote the record meanwhile: say so, and let a second OK write what is
-      // typed here over it.
-      const store::RecordBuffer typed = ide.buffer();
       (void)s_.AppMessages.Raise(6);
-      if (ide.reget(ide.position()) == store::Ok) {
-        const store::Position fresh = ide.position();
-        ide.buffer() = typed;
-        ide.buffer().position = fresh;
-      }
+      takeFreshRecord();
       return;
     }
     if (c != store::Ok) {
@@ -228,7 +226,35 @@ class PasswordWindow final : private PasswordVariables, public forms::WindowCont
     window().close();
   }
 
+  // Another station wrote the user's record meanwhile (an administrator's change of level or
+  // password): hold what it stored, with only what this window edits carried over as typed (a
+  // new password, the signature), so that a second OK writes those alone.
+  void takeFreshRecord() {
+    data::FileAccess& ide = *s_.dictionary.IdeAccess;
+    const store::RecordBuffer typedBuffer = ide.buffer();
+    const IdeRecord typed = user();
+    if (ide.reget(ide.position()) != store::Ok) {
+      ide.buffer() = typedBuffer;  // gone meanwhile: the second OK says so
+      return;
+    }
+    IdeRecord& r = user();
+    if (text::clip(newPassword_).empty()) {
+      keepStoredPassword_ = true;
+    } else {
+      r.PassWord = typed.PassWord;
+    }
+    r.Greet = typed.Greet;
+    r.FullName = typed.FullName;
+    r.Position = typed.Position;
+    r.Company = typed.Company;
+    r.Email = typed.Email;
+    r.Phone = typed.Phone;
+    r.Fax = typed.Fax;
+    window().display();
+  }
+
   ProgramState& s_;
+  bool keepStoredPassword_ = false;
 };
 
 }  // namespace

@@ -48,6 +48,7 @@ ui::WindowDecl optionsDecl(ProgramState& s) {
           .withValue("1")
           .in(OptLogGroup),
       ui::spin("?Sys:HowLong", "@n2", 0, 99, use("Sys:HowLong"))
+          .withTip("Number of Days")
           .withNumber(OptLogDays)
           .in(OptLogGroup),
       ui::string("?LogText", "").withNumber(OptLogText).in(OptLogGroup),
@@ -58,6 +59,7 @@ ui::WindowDecl optionsDecl(ProgramState& s) {
           .withTip("Delete Closed Cases")
           .in(OptClosedGroup),
       ui::spin("?Sys:DeleteDays", "@n2", 0, 99, use("Sys:DeleteDays"))
+          .withTip("Number of days after closure")
           .withNumber(OptDeleteDays)
           .in(OptClosedGroup),
       ui::string("?DeleteText", "").withNumber(OptDeleteText).in(OptClosedGroup),
@@ -81,6 +83,7 @@ ui::WindowDecl optionsDecl(ProgramState& s) {
           .withTip("Flag voor  backuppen")
           .in(OptBackupGroup),
       ui::spin("?Sys:BackUpDays", "@n2", 0, 99, use("Sys:BackUpDays"))
+          .withTip("Number of Days")
           .withNumber(OptBackupDays)
           .in(OptBackupGroup),
       ui::check("?Sys:Server", " S&erver", use("Sys:Server"))

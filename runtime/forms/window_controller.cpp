@@ -8,6 +8,7 @@
 #include "runtime/forms/message_catalog.h"
 #include "runtime/forms/procedures.h"
 #include "runtime/forms/program_message.h"
+#include "runtime/forms/window_position.h"
 #include "runtime/ini/ini_settings.h"
 #include "runtime/store/error.h"
 #include "runtime/ui/ui_runtime.h"
@@ -82,19 +83,7 @@ Level WindowController::Init() {
   window_ = ctx_.ui.open(decl_);
   if (!window_) return LevelFatal;
   OPENED = true;
-  if (ctx_.settings) {
-    if (auto p = ctx_.settings->RestoreWindowPosition(name_, window_->resizable())) {
-      ui::Placement place = window_->placement();
-      place.maximized = p->maximized;
-      place.x = p->x;
-      place.y = p->y;
-      if (p->sized) {
-        place.width = p->width;
-        place.height = p->height;
-      }
-      window_->setPlacement(place);
-    }
-  }
+  if (ctx_.settings && KEEPPOSITION) restoreWindowPosition(*ctx_.settings, name_, *window_);
   if (PRIMARY) {
     if (Level l = PrepareRequest(); l != LevelOk) return l;
   }
@@ -111,12 +100,8 @@ Level WindowController::Shutdown() {
   for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) (*it)->close();
   opened_.clear();
   GiveInstanceSlotBack();
-  if (OPENED && window_ && ctx_.settings) {
-    const ui::Placement& p = window_->placement();
-    ctx_.settings->SaveWindowPosition(
-        name_, ini::WindowPlacement{p.iconized, p.maximized, p.x, p.y, p.width, p.height},
-        window_->resizable());
-  }
+  if (OPENED && window_ && ctx_.settings && KEEPPOSITION)
+    saveWindowPosition(*ctx_.settings, name_, *window_);
   window_.reset();
   ReleaseFrameTimer();
   if (pushedName_) ERRORS->PushProcedureName(name_, true);

@@ -18,8 +18,8 @@
 // Options a window declares in its constructor, so that no window codes them again: a
 // single-instance slot and how many instances it allows (SINGLESLOT, INSTANCELIMIT), holding
 // the frame's timer while the window is open (HOLDFRAMETIMER), bringing an iconized window back
-// when it gains the focus (RESTOREONFOCUS), a help button with its topic (AddHelpButton) and
-// buttons that close the window with a response (AddCloseButton).
+// when it gains the focus (RESTOREONFOCUS), keeping its position (KEEPPOSITION), a help button with
+// its topic (AddHelpButton) and buttons that close the window with a response (AddCloseButton).
 //
 // Forms: OK (OKCONTROL) first re-accepts every data control in declaration order (a handler
 // that moves the focus stops the pass, and the form stays open), then completes by REQUEST:
@@ -121,6 +121,9 @@ class WindowController {
   bool HOLDFRAMETIMER = false;
   // Gain focus brings the window back when it was iconized.
   bool RESTOREONFOCUS = false;
+  // The window opens where it was and saves its place under the procedure's name; false for a
+  // window whose section holds settings of its own and no position.
+  bool KEEPPOSITION = true;
 
   // --- operations, in the order of their slots ---
   virtual Level RunEventLoop();

@@ -293,42 +293,132 @@ std::string ListBrowser::PopupText() const {
   add(buttons_.print, "&Print");
   add(buttons_.query, "&Query");
   if (selecting_) add(buttons_.select ? buttons_.select : 1, "&Select");
+  // Named items: an item followed by a deeper one opens its submenu ("ListBox{X Pos|Y Pos}").
+  for (std::size_t i = 0; i < named_.size(); ++i) {
+    const NamedItem& n = named_[i];
+    const int below = i + 1 < named_.size() ? named_[i + 1].depth : named_.front().depth;
+    const bool opens = below > n.depth;
+    if (!t.empty() && t.back() != '{') t += "|";
+    if (n.text == "-") {
+      t += "-";
+    } else {
+      if (!n.enabled && !opens) t += "~";
+      if (n.checkable && !opens) t += n.checked ? "+" : "-";
+      // A text of its own that starts with "+" ("+H Scroll") keeps it only as its check mark.
+      t += n.checkable && n.text.starts_with('+') ? n.text.substr(1) : n.text;
+    }
+    if (opens) t += "{";
+    for (int d = n.depth; d > below; --d) t += "}";
+  }
   const bool endsInSeparator = t.size() >= 2 && t.compare(t.size() - 2, 2, "|-") == 0;
   if (!endsInSeparator) t += t.empty() ? "-" : "|-";
   t += "|" + popupClose_ + "|" + popupHelp_;
   return t;
 }
 
-bool ListBrowser::popup(bool* closeWindow) {
-  ui::UiRuntime* rt = ui::UiRuntime::current();
-  if (!rt) return true;
-  // Item numbers count the items without the separator, in PopupText's order.
-  std::vector<int> actions;
-  for (const PopupItem& item : ownPopup_) actions.push_back(item.button);
-  for (int b : {buttons_.insert, buttons_.change, buttons_.remove, buttons_.print, buttons_.query})
-    if (b) actions.push_back(b);
-  if (selecting_) actions.push_back(-1);  // select
-  actions.push_back(-2);                  // close
-  actions.push_back(-3);                  // help
-  const int chosen = rt->popup(PopupText());
-  if (chosen < 1 || chosen > static_cast<int>(actions.size())) return true;
-  const int action = actions[static_cast<std::size_t>(chosen - 1)];
-  if (action == 0) return true;
-  if (action == -1) return select(closeWindow);
-  if (action == -2) {
-    window_.post(ui::EventCloseWindow);
-    return true;
+bool ListBrowser::InsertMenuItem(std::string text, std::string name, std::string_view after,
+                                 int depth) {
+  auto at = named_.end();
+  if (!after.empty()) {
+    at = std::find_if(named_.begin(), named_.end(),
+                      [&](const NamedItem& n) { return n.name == after; });
+    if (at == named_.end()) return false;
+    ++at;
   }
-  if (action == -3) {
-    if (buttons_.help) window_.post(ui::EventAccepted, buttons_.help);
-    return true;
-  }
-  // Acts as its button: the procedure sees the press (its own buttons such as Print included).
-  if (action == buttons_.insert) return runUpdate(RequestInsert, closeWindow);
-  if (action == buttons_.change) return runUpdate(RequestChange, closeWindow);
-  if (action == buttons_.remove) return runUpdate(RequestDelete, closeWindow);
-  window_.post(ui::EventAccepted, action);
+  NamedItem item;
+  item.name = std::move(name);
+  item.text = std::move(text);
+  item.depth = std::max(depth, 0);
+  named_.insert(at, std::move(item));
   return true;
+}
+
+ListBrowser::NamedItem* ListBrowser::namedItem(std::string_view name) {
+  for (NamedItem& n : named_)
+    if (n.name == name) return &n;
+  return nullptr;
+}
+
+bool ListBrowser::HasMenuItem(std::string_view name) const {
+  return MenuItemDepth(name) >= 0;
+}
+
+int ListBrowser::MenuItemDepth(std::string_view name) const {
+  for (const NamedItem& n : named_)
+    if (n.name == name) return n.depth;
+  return -1;
+}
+
+void ListBrowser::SetItemEvent(std::string_view name, int event, int control) {
+  if (NamedItem* n = namedItem(name)) {
+    n->event = event;
+    n->control = control;
+  }
+}
+
+void ListBrowser::SetItemText(std::string_view name, std::string text) {
+  if (NamedItem* n = namedItem(name); n && n->text != "-") n->text = std::move(text);
+}
+
+void ListBrowser::SetItemChecked(std::string_view name, bool on) {
+  if (NamedItem* n = namedItem(name); n && n->text != "-") {
+    n->checkable = true;
+    n->checked = on;
+  }
+}
+
+void ListBrowser::SetItemEnabled(std::string_view name, bool on) {
+  if (NamedItem* n = namedItem(name); n && n->text != "-") n->enabled = on;
+}
+
+bool ListBrowser::popup(bool* closeWindow) {
+  ShowPopup(0, closeWindow);
+  return true;
+}
+
+void ListBrowser::ShowPopup(int column, bool* closeWindow) {
+  ui::UiRuntime* rt = ui::UiRuntime::current();
+  if (!rt) return;
+  bool close = false;
+  bool* closing = closeWindow ? closeWindow : &close;
+  // Item numbers count the items without separators and submenu titles, in PopupText's order.
+  struct Action {
+    int button = 0;  // -1 select, -2 close, -3 help
+    const NamedItem* named = nullptr;
+  };
+  std::vector<Action> actions;
+  for (const PopupItem& item : ownPopup_) actions.push_back({item.button});
+  for (int b : {buttons_.insert, buttons_.change, buttons_.remove, buttons_.print, buttons_.query})
+    if (b) actions.push_back({b});
+  if (selecting_) actions.push_back({-1});
+  for (std::size_t i = 0; i < named_.size(); ++i) {
+    const bool opens = i + 1 < named_.size() && named_[i + 1].depth > named_[i].depth;
+    if (named_[i].text != "-" && !opens) actions.push_back({0, &named_[i]});
+  }
+  actions.push_back({-2});
+  actions.push_back({-3});
+  const int chosen = column > 0 ? rt->popup(PopupText(), list_, column) : rt->popup(PopupText());
+  if (chosen < 1 || chosen > static_cast<int>(actions.size())) return;
+  const Action& a = actions[static_cast<std::size_t>(chosen - 1)];
+  if (a.named) {
+    if (a.named->event) window_.post(a.named->event, a.named->control);
+  } else if (a.button == -1) {
+    (void)select(closing);
+  } else if (a.button == -2) {
+    window_.post(ui::EventCloseWindow);
+  } else if (a.button == -3) {
+    if (buttons_.help) window_.post(ui::EventAccepted, buttons_.help);
+  } else if (a.button == buttons_.insert) {
+    (void)runUpdate(RequestInsert, closing);
+  } else if (a.button == buttons_.change) {
+    (void)runUpdate(RequestChange, closing);
+  } else if (a.button == buttons_.remove) {
+    (void)runUpdate(RequestDelete, closing);
+  } else if (a.button != 0) {
+    // Acts as its button: the procedure sees the press (its own buttons such as Print included).
+    window_.post(ui::EventAccepted, a.button);
+  }
+  if (close && !closeWindow) window_.post(ui::EventCloseWindow);
 }
 
 bool ListBrowser::select(bool* closeWindow) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/data/file_access.h"
@@ -113,6 +114,35 @@ class ListBrowser {
     popupClose_ = std::move(close);
     popupHelp_ = std::move(help);
   }
+  // Items added to the popup by name, after the button items, as the list framework's popup
+  // menu offers them (the list enhancement's "ListBox" submenu and column items). An item one
+  // level deeper than the one before it opens that one's submenu. Choosing an item posts its
+  // event to its control (0: the window). A name that is not an item changes nothing.
+  struct NamedItem {
+    std::string name;
+    std::string text;  // "-": a separator
+    int depth = 0;
+    int event = 0;  // 0: choosing it does nothing
+    int control = 0;
+    bool checkable = false;  // it shows its check mark, on ("+") or off ("-")
+    bool checked = false;
+    bool enabled = true;
+  };
+  // Inserts an item right after the item named `after` (empty: at the end); false, nothing
+  // inserted, when there is no item of that name.
+  bool InsertMenuItem(std::string text, std::string name, std::string_view after, int depth);
+  bool HasMenuItem(std::string_view name) const;
+  int MenuItemDepth(std::string_view name) const;  // -1: no such item
+  void SetItemEvent(std::string_view name, int event, int control);
+  void SetItemText(std::string_view name, std::string text);
+  // Separators keep no check mark and no state.
+  void SetItemChecked(std::string_view name, bool on);
+  void SetItemEnabled(std::string_view name, bool on);
+  // Shows the popup menu and carries out the item chosen: below column `column` (display
+  // position) of the list, or at the pointer for 0. A chosen "&Select" or "&Close" closes the
+  // window (through `closeWindow` when given, else by posting close window).
+  void ShowPopup(int column = 0, bool* closeWindow = nullptr);
+
   void SetAskProcedure(AskProcedure ask) { ask_ = std::move(ask); }
   // Select mode: Select and a double click leave the record in the buffer and close the window.
   void SetSelecting(bool selecting);
@@ -159,7 +189,8 @@ class ListBrowser {
   std::string CellText(const store::RecordBuffer& record, std::size_t column) const;
 
   // The popup menu text: the list's own items and "-" when it has any, then the items for the
-  // buttons the list has, "&Select" when selecting, then "-" and the two closing items.
+  // buttons the list has, "&Select" when selecting, the named items, then "-" and the two
+  // closing items.
   std::string PopupText() const;
 
  private:
@@ -183,6 +214,7 @@ class ListBrowser {
   bool select(bool* closeWindow);
   bool locate(char32_t typed, bool* closeWindow);
   bool popup(bool* closeWindow);
+  NamedItem* namedItem(std::string_view name);
 
   ui::Window& window_;
   int list_;
@@ -198,6 +230,7 @@ class ListBrowser {
   int fallbackOrder_ = 0;
   Buttons buttons_;
   std::vector<PopupItem> ownPopup_;
+  std::vector<NamedItem> named_;
   std::string popupClose_ = "&Close";
   std::string popupHelp_ = "&Help";
   AskProcedure ask_;

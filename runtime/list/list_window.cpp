@@ -31,6 +31,7 @@ ui::WindowDecl withColumns(ui::WindowDecl window, int list,
       col.headerJustify = c.headerJustify;
       col.dataJustify = c.dataJustify;
       col.headerIndent = col.dataIndent = c.indent;
+      col.resizable = c.resizable;
       shown.push_back(std::move(col));
     }
   }

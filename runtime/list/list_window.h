@@ -50,6 +50,7 @@ struct ListColumnDecl {
   // Held in the list's rows but not shown: the list control has no column for it (the list
   // enhancement offers it as a column that can be shown). Not for lists edited in place.
   bool hidden = false;
+  bool resizable = true;  // the user may drag its right edge
 };
 
 // One sort order, in registration order: a key of the listed file (empty: the file's stored

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/forms/window_position.h"
 #include "runtime/report/print_previewer.h"
 #include "runtime/ui/ui_runtime.h"
 #include "runtime/ui/window.h"
@@ -107,6 +108,8 @@ ReportResponse ReportRunner::Run(RecordLoop& loop, ReportLayout& layout,
   };
   std::unique_ptr<ui::Window> w = rt_.open(std::move(decl));
   if (!w) return ResponseCancelled;
+  const bool keepsPosition = settings_ && !settings.positionSection.empty();
+  if (keepsPosition) forms::restoreWindowPosition(*settings_, settings.positionSection, *w);
 
   PrintPreviewer previewer(rt_, output_);
   previewer.SetIniSettings(settings_);
@@ -159,6 +162,7 @@ ReportResponse ReportRunner::Run(RecordLoop& loop, ReportLayout& layout,
         break;
     }
   }
+  if (keepsPosition) forms::saveWindowPosition(*settings_, settings.positionSection, *w);
   w->close();
   w.reset();
   // A cancelled report shows nothing and prints nothing, also when its first pages were on show:

@@ -92,6 +92,9 @@ struct ReportSettings {
   ui::Icon noRecordsIcon = ui::Icon::Information;
   int recordsPerCycle = 50;
   bool preview = true;  // false: straight to the printer
+  // The section that keeps the progress window's position (the report procedure's name);
+  // empty: none is kept.
+  std::string positionSection;
 };
 
 class ReportRunner {

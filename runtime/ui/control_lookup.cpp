@@ -1,5 +1,6 @@
 #include "runtime/ui/control_lookup.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "runtime/text/fixed_string.h"
@@ -117,11 +118,16 @@ std::vector<int> findControls(const Window& window, const ControlRef& ref) {
         if (labelledBy[i] && withoutAmpersand(labelledBy[i]->text) == want) out.push_back(c.number);
       }
       for (const auto& m : window.state().menu)
-        if (!m.separator && withoutAmpersand(m.text) == want) out.push_back(m.number);
+        if (!m.separator && withoutAmpersand(m.text) == want)
+          out.push_back(m.button ? m.button : m.number);
       break;
     }
   }
-  return out;
+  // A menu item that stands for a button of the same text names that one button.
+  std::vector<int> distinct;
+  for (int n : out)
+    if (std::find(distinct.begin(), distinct.end(), n) == distinct.end()) distinct.push_back(n);
+  return distinct;
 }
 
 std::string describeControls(const Window& window) {

@@ -48,7 +48,8 @@ ControlRef parseControlRef(std::string_view token, bool quoted);
 // The numbers of the controls (and menu items) that the reference names: by text, buttons,
 // check boxes, radio buttons, tabs and menu items by their text with or without "&", and
 // entries, spins, combos, drop lists and texts by the text of the prompt that labels them
-// (pairPrompts).
+// (pairPrompts). A menu item that stands for a button (MenuItemDecl::button) names that
+// button, and a control named twice is named once.
 // Equates and use names compare without regard to letter case. Requires the baton.
 std::vector<int> findControls(const Window& window, const ControlRef& ref);
 

@@ -37,6 +37,7 @@ struct MenuItemDecl {
   bool disabled = false;
   bool checked = false;
   StandardAction standard = StandardAction::None;
+  int button = 0;  // the window's button the item stands for: choosing it presses that button
 
   MenuItemDecl& withTip(std::string t) {
     tip = std::move(t);
@@ -44,6 +45,10 @@ struct MenuItemDecl {
   }
   MenuItemDecl& withEquate(std::string e) {
     equate = std::move(e);
+    return *this;
+  }
+  MenuItemDecl& standsFor(int buttonNumber) {
+    button = buttonNumber;
     return *this;
   }
   // The window layer carries the item out itself (StandardAction).
@@ -85,6 +90,7 @@ struct MenuItemState {
   bool disabled = false;
   bool checked = false;
   StandardAction standard = StandardAction::None;
+  int button = 0;
 };
 
 // One entry of a popup menu from the menu text grammar.

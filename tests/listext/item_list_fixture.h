@@ -58,9 +58,12 @@ class ItemListFixture : public forms::testing::FormFixture {
   std::vector<list::ListColumnDecl> columns_;
   // Applied to the enhancement's settings when the list opens; empty: none.
   std::function<void(ListSettings&)> adjust_;
+  // Items the list adds to its own popup menu before the enhancement attaches; empty: none.
+  std::function<void(list::ListBrowser&)> popupItems_;
   QuorixList* quorix_ = nullptr;
   int colour_ = 0;
   list::ListEnvironment env_{ctx, colour_, [this](list::ListWindow& w) {
+                               if (popupItems_) popupItems_(w.browser());
                                auto e = attachEnhancement(w, adjust_);
                                quorix_ = static_cast<QuorixList*>(e.get());
                                return e;

@@ -162,7 +162,13 @@ TEST_F(ListCommandsTest, AListWhoseDefaultFollowsItsWindowTakesItsPlaceAtAResize
   ASSERT_TRUE(driver.inspect([&] { EXPECT_EQ(quorix_->CaptureCurrentLayout().x, 40); }));
 }
 
-TEST_F(ListCommandsTest, TheColumnMenuOpensBelowTheCursorsColumnWithItsCheckMarksOnAndOff) {
+// A list that offers the column items in its own popup menu, as the list framework lets it.
+TEST_F(ListCommandsTest, TheColumnMenuIsTheListsOwnPopupBelowTheCursorsColumn) {
+  popupItems_ = [](list::ListBrowser& b) {
+    for (const char* name : {"FXD", "ULI", "BDR", "SRT", "ADDF1"})
+      ASSERT_TRUE(b.InsertMenuItem(name, name, "", 0));
+    b.SetItemEvent("ULI", 1052, kList);
+  };
   open();
   onList([this] { quorix_->ShowHeaderMenu(); });  // the column cursor is off
   EXPECT_FALSE(driver.popup().has_value());
@@ -176,15 +182,52 @@ TEST_F(ListCommandsTest, TheColumnMenuOpensBelowTheCursorsColumnWithItsCheckMark
   ASSERT_TRUE(popup.has_value());
   EXPECT_EQ(popup->second.control, kList);
   EXPECT_EQ(popup->second.column, 2);
-  const std::string& text = popup->second.menuText;
-  EXPECT_EQ(text.substr(0, text.find("|-Header Right|")),
-            "-Fixed|-Underline|+Border|+Resize|+H Scroll|+V Scroll|+Header Left")
-      << text;
-  EXPECT_NE(text.find("|-Filter Includes Value|"), std::string::npos) << text;
-  ASSERT_TRUE(driver.answerPopup("Underline"));
+  // The list's own items first, then the column items with the column's check marks, states and
+  // texts, then the closing items.
+  EXPECT_EQ(popup->second.menuText,
+            "-FXD|-ULI|+BDR|Sort on Group|Add Filter of (Group=)|-|&Close|&Help");
+  ASSERT_TRUE(driver.answerPopup("ULI"));
   ASSERT_TRUE(driver.waitIdle());
   // The item's command is for the column under the last press; none was made.
   EXPECT_FALSE(listControl().columns[1].underline);
+}
+
+TEST_F(ListCommandsTest, TheListBoxItemsOfTheOptionMaskFollowTheItemListBox) {
+  struct Case {
+    std::int64_t mask;
+    bool listBox;  // the list offers the item "ListBox"
+    const char* menu;
+  } cases[] = {
+      {0x2000, true, "ListBox|-|&Close|&Help"},
+      {0x200000, true, "ListBox{X Pos|-}|-|&Close|&Help"},
+      {0x2000000 | 0x8000000, true, "ListBox{+H Scroll|-|Font}|-|&Close|&Help"},
+      {0x200000, false, "-|&Close|&Help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const bool listBox = c.listBox;
+    popupItems_ = [listBox](list::ListBrowser& b) {
+      if (listBox) {
+        ASSERT_TRUE(b.InsertMenuItem("ListBox", "ListBox", "", 0));
+      }
+    };
+    const std::int64_t mask = c.mask;
+    adjust_ = [mask](ListSettings& s) { s.mask = mask; };
+    open();
+    if (HasFatalFailure()) return;
+    ui::Input in = to(list_, ui::Input::Kind::Mouse, kList);
+    in.key = ui::KeyMouseRightUp;
+    in.zone = ui::ListZone::Cell;
+    in.row = 1;
+    input(in);
+    const auto popup = driver.popup();
+    ASSERT_TRUE(popup.has_value());
+    EXPECT_EQ(popup->second.menuText, c.menu);
+    ASSERT_TRUE(driver.answerPopup(""));
+    ASSERT_TRUE(driver.waitIdle());
+    press(list_, kClose);
+    ASSERT_TRUE(driver.waitIdle());
+  }
 }
 
 }  // namespace

@@ -105,28 +105,17 @@ std::optional<core::FieldValues> fieldValues(Workstation& ws, const Args& a, std
   core::FieldValues out;
   for (std::size_t i = from; i < a.size(); ++i) {
     const std::string& t = a[i].text;
-    const auto eq = t.find('=');
-    if (eq == std::string::npos || eq == 0) {
+    const auto assignment = splitAssignment(a[i]);
+    if (!assignment) {
       *error = "expected FIELD=VALUE, found " + t;
       return std::nullopt;
     }
-    std::string raw = t.substr(eq + 1);
-    // FIELD="VALUE": the quotes belong to the value's spelling, not to the value.
-    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
-      std::string unquoted;
-      for (std::size_t k = 1; k + 1 < raw.size(); ++k) {
-        if (raw[k] == '\\' && k + 2 < raw.size()) ++k;
-        unquoted += raw[k];
-      }
-      raw = unquoted;
-    }
-    Token v{raw, a[i].quoted};
-    const auto resolved = value(ws, v);
+    const auto resolved = value(ws, assignment->value);
     if (!resolved) {
       *error = "bad value in " + t;
       return std::nullopt;
     }
-    out.emplace_back(t.substr(0, eq), text::fromUtf8(*resolved));
+    out.emplace_back(assignment->field, text::fromUtf8(*resolved));
   }
   return out;
 }
@@ -366,12 +355,10 @@ Outcome sentMail(Workstation& ws, const Args& a) {
   for (const mail::CapturedMail& m : sent) {
     bool all = true;
     for (const Token& t : a) {
-      const auto eq = t.text.find('=');
-      if (eq == std::string::npos) return usage("expect sent-mail FIELD=\"VALUE\" ...");
-      std::string want = t.text.substr(eq + 1);
-      if (want.size() >= 2 && want.front() == '"' && want.back() == '"')
-        want = want.substr(1, want.size() - 2);  // to="a@b": the quotes are not the value's
-      const auto field = mail::sentMailField(m, t.text.substr(0, eq));
+      const auto assignment = splitAssignment(t);
+      if (!assignment) return usage("expect sent-mail FIELD=\"VALUE\" ...");
+      const std::string& want = assignment->value.text;
+      const auto field = mail::sentMailField(m, assignment->field);
       if (!field || *field != want) all = false;
     }
     if (all) return pass();

@@ -12,6 +12,28 @@ bool number(std::string_view s, int& out) {
   return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
+// Appends what the escape "\\e" stands for; false for an unknown escape.
+bool escaped(char e, std::string& to) {
+  switch (e) {
+    case 'n':
+      to += '\n';
+      return true;
+    case 'r':
+      to += '\r';
+      return true;
+    case 't':
+      to += '\t';
+      return true;
+    case '"':
+    case '\\':
+    case '/':  // a slash inside a menu item's text
+      to += e;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Parsed parseScenario(std::string_view text) {
@@ -54,28 +76,9 @@ Parsed parseScenario(std::string_view text) {
           if (c == '\\' && i < line.size()) {
             char e = line[i++];
             tok.raw += e;
-            switch (e) {
-              case 'n':
-                tok.text += '\n';
-                break;
-              case 'r':
-                tok.text += '\r';
-                break;
-              case 't':
-                tok.text += '\t';
-                break;
-              case '"':
-                tok.text += '"';
-                break;
-              case '\\':
-                tok.text += '\\';
-                break;
-              case '/':  // a slash inside a menu item's text
-                tok.text += '/';
-                break;
-              default:
-                out.error = "line " + std::to_string(lineNo) + ": unknown escape \\" + e;
-                return out;
+            if (!escaped(e, tok.text)) {
+              out.error = "line " + std::to_string(lineNo) + ": unknown escape \\" + e;
+              return out;
             }
             continue;
           }
@@ -89,7 +92,11 @@ Parsed parseScenario(std::string_view text) {
         // A bare word; KEY="value" keeps its quoted part inside the word.
         bool inQuote = false;
         while (i < line.size() && (inQuote || (line[i] != ' ' && line[i] != '\t'))) {
-          if (line[i] == '"') inQuote = !inQuote;
+          if (inQuote && line[i] == '\\' && i + 1 < line.size()) {
+            tok.text += line[i++];  // an escape: \" does not end the quote
+          } else if (line[i] == '"') {
+            inQuote = !inQuote;
+          }
           tok.text += line[i++];
         }
         tok.raw = tok.text;
@@ -98,6 +105,29 @@ Parsed parseScenario(std::string_view text) {
     }
     out.steps.push_back(std::move(step));
     if (end == text.size()) break;
+  }
+  return out;
+}
+
+std::optional<Assignment> splitAssignment(const Token& word) {
+  const std::string& t = word.text;
+  const auto eq = t.find('=');
+  if (eq == std::string::npos || eq == 0) return std::nullopt;
+  Assignment out{t.substr(0, eq), Token{t.substr(eq + 1), word.quoted}};
+  const std::string_view v = std::string_view(t).substr(eq + 1);
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') {
+    out.value.raw = out.value.text;
+    return out;
+  }
+  // FIELD="VALUE": the quotes belong to the value's spelling, not to the value.
+  out.value.text.clear();
+  out.value.raw = std::string(v.substr(1, v.size() - 2));
+  for (std::size_t k = 1; k + 1 < v.size(); ++k) {
+    if (v[k] != '\\') {
+      out.value.text += v[k];
+    } else if (k + 2 >= v.size() || !escaped(v[++k], out.value.text)) {
+      return std::nullopt;
+    }
   }
   return out;
 }

@@ -29,6 +29,15 @@ struct Parsed {
 };
 Parsed parseScenario(std::string_view text);
 
+// A FIELD=VALUE word: the field's name and its value, as a token of its own. A value written in
+// double quotes (FIELD="a\r\nb") has its escapes resolved as a quoted token's; nothing when the
+// word has no "=" after a name or its quoted value is malformed.
+struct Assignment {
+  std::string field;
+  Token value;
+};
+std::optional<Assignment> splitAssignment(const Token& word);
+
 // The item texts of a menu path ("S&ystem/&Users"): split at each "/", where "\/" is a slash
 // inside an item's text.
 std::vector<std::string> menuPath(const Token& token);

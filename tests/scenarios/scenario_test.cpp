@@ -23,6 +23,39 @@ TEST(ScenarioFile, SplitsStepsIntoWordsAndQuotedValues) {
   EXPECT_EQ(p.steps[2].tokens[1].text, "CLI:SName=\"ACME Ltd\"");
 }
 
+TEST(ScenarioFile, AQuotedValueOfAFieldKeepsItsEscapes) {
+  struct Case {
+    const char* line;
+    const char* field;
+    std::optional<std::string> value;
+  } cases[] = {
+      {R"(insert SER:History="one\r\ntwo")", "SER:History", "one\r\ntwo"},
+      {R"(insert X:A="tab\there")", "X:A", "tab\there"},
+      {R"(insert X:A="say \"hi\" now")", "X:A", "say \"hi\" now"},
+      {R"(insert X:A="back\\slash")", "X:A", "back\\slash"},
+      {R"(insert X:A="")", "X:A", ""},
+      {R"(insert X:A=plain)", "X:A", "plain"},
+      {R"(insert X:A=d:2002-05-06)", "X:A", std::to_string(*text::dateNumber(2002, 5, 6))},
+      {R"(insert X:A="bad\q")", "X:A", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parseScenario(c.line);
+    ASSERT_EQ(p.error, "") << c.line;
+    ASSERT_EQ(p.steps.size(), 1u) << c.line;
+    ASSERT_EQ(p.steps[0].tokens.size(), 2u) << c.line;
+    const auto a = splitAssignment(p.steps[0].tokens[1]);
+    if (!c.value) {
+      EXPECT_FALSE(a) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(a) << c.line;
+    EXPECT_EQ(a->field, c.field) << c.line;
+    EXPECT_EQ(resolveValue(a->value), c.value) << c.line;
+  }
+  EXPECT_FALSE(splitAssignment({"=x", false}));
+  EXPECT_FALSE(splitAssignment({"nothing", false}));
+}
+
 TEST(ScenarioFile, MalformedLinesNameTheirLine) {
   EXPECT_EQ(parseScenario("press OK\npress \"OK\n").error, "line 2: unclosed quote");
   EXPECT_EQ(parseScenario("type #2 \"a\\q\"").error, "line 1: unknown escape \\q");

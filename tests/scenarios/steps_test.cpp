@@ -191,6 +191,31 @@ TEST(ImageCheck, TheFileNamedMayBeInTheProgramFolder) {
       "its image is");
 }
 
+TEST(ExpectMessage, ThePlaceholdersOfFoldersStandForTheScenariosFolders) {
+  EXPECT_PASSES(
+      "call TestWindow select\n"
+      "press ?Where\n"
+      "expect message \"Logo at $PROGRAM/logo.ico\"\n");
+  EXPECT_FAILS_WITH(
+      "call TestWindow select\n"
+      "press ?Where\n"
+      "expect message \"Logo at $CONFIG/logo.ico\"\n",
+      "the message is \"Logo at ");
+}
+
+TEST(ControlNames, AMenuItemStandingForItsButtonNamesThatOneButton) {
+  // "Beep" is the button and the menu item that stands for it: one control.
+  EXPECT_PASSES(
+      "call TestWindow select\n"
+      "press \"Beep\"\n"
+      "expect beep\n");
+  // "Where" is a button and a menu item of its own: two controls.
+  EXPECT_FAILS_WITH(
+      "call TestWindow select\n"
+      "press \"Where\"\n",
+      "several controls named \"Where\" in \"Test Window\"");
+}
+
 // Two program threads each waiting for the other to end: ending the program never ends them.
 Outcome deadlock(Workstation& ws, const std::vector<Token>&) {
   // Both start while the baton is held, so that neither can end before the other exists.

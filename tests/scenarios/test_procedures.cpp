@@ -22,7 +22,8 @@ using forms::LevelOk;
 
 // Controls: 1 prompt "&Date:", 2 date entry, 3 check "&Flag", 4 tick count, 5 list ?Browse:1,
 // 6 "&Ask", 7 "&Beep", 8 "&Close", 9 what the last question, popup or header hit answered, 10
-// the mouse hits on the list's header since the last press began ("press 2, release 2").
+// the mouse hits on the list's header since the last press began ("press 2, release 2"), 11 an
+// image, 12 "&Where" (a message naming the logo's path); the menu's items follow.
 //
 // A click on a header (press and release, no drag) marks that column sorted (">Name"); a double
 // click on the divider right of a column fits it to its widest cell.
@@ -59,6 +60,13 @@ class TestWindow : public forms::WindowController {
       }
       case 7:
         ui.beep();
+        break;
+      case 12:
+        (void)ui.message({"Logo at " + (ui.currentFolder() / "logo.ico").string(),
+                          "Vorn Trovanel 1.2",
+                          ui::Icon::Information,
+                          {"&OK"},
+                          1});
         break;
       default:
         break;
@@ -122,7 +130,11 @@ class TestWindow : public forms::WindowController {
                   ui::button("?Close", "&Close"),
                   ui::string("?Answer", ""),
                   ui::string("?Hits", ""),
-                  ui::image("?Logo", "")};
+                  ui::image("?Logo", ""),
+                  ui::button("?Where", "&Where")};
+    // "Beep" stands for its button; "Where" is an item of its own beside the button "&Where".
+    d.menu = {ui::submenu(0, "&Window",
+                          {ui::menuItem(0, "&Beep").standsFor(7), ui::menuItem(0, "&Where")})};
     return d;
   }
 

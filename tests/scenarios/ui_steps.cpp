@@ -412,7 +412,9 @@ Outcome expectMessage(Workstation& ws, const Args& a) {
   if (a.size() != 1) return usage("expect message \"TEXT\"");
   auto m = ws.driver.message();
   if (!m) return fail("no message box is shown");
-  if (m->second.text != a[0].text) return fail("the message is " + quote(m->second.text));
+  const auto want = value(ws, a[0]);
+  if (!want) return usage("expect message \"TEXT\"");
+  if (m->second.text != *want) return fail("the message is " + quote(m->second.text));
   return pass();
 }
 
@@ -798,13 +800,16 @@ void registerUiSteps(StepTable& s) {
                         return pass();
                       return fail("the list's headers are" + got);
                     }));
+  // The column's cells, and its header when named apart ("right centre"), are so justified.
   s.add("expect-control align",
         controlStep(
-            4, "expect CONTROL align N left|right|centre",
+            0, "expect CONTROL align N CELLS [HEADER] (left|right|centre|decimal)",
             [](Workstation&, const ui::Window&, const ui::ControlState& c, const Args& r) {
               long long n = 0;
+              if (r.empty() || r.size() > 3) return usage("expect CONTROL align N CELLS [HEADER]");
               if (!toInt(r[0].text, n) || n < 1 || n > static_cast<long long>(c.columns.size()))
                 return fail("the list has no column " + r[0].text);
+              if (r.size() < 2) return usage("expect CONTROL align N CELLS [HEADER]");
               const ui::ListColumn& col = c.columns[static_cast<std::size_t>(n - 1)];
               auto named = [&](char j) -> std::string {
                 if (j == 0) j = col.rightAligned ? 'R' : 'L';
@@ -812,8 +817,23 @@ void registerUiSteps(StepTable& s) {
               };
               const std::string header = named(col.headerJustify);
               const std::string cells = named(col.dataJustify);
-              if (header == r[1].text && cells == r[1].text) return pass();
+              const std::string& wantHeader = r.size() == 3 ? r[2].text : r[1].text;
+              if (cells == r[1].text && header == wantHeader) return pass();
               return fail("its header is " + header + ", its cells " + cells);
+            }));
+  // Whether the user can drag the column's right edge.
+  s.add("expect-control sizing",
+        controlStep(
+            4, "expect CONTROL sizing N resizable|fixed",
+            [](Workstation&, const ui::Window&, const ui::ControlState& c, const Args& r) {
+              long long n = 0;
+              if (!toInt(r[0].text, n) || n < 1 || n > static_cast<long long>(c.columns.size()))
+                return fail("the list has no column " + r[0].text);
+              if (r[1].text != "resizable" && r[1].text != "fixed")
+                return usage("expect CONTROL sizing N resizable|fixed");
+              const bool resizable = c.columns[static_cast<std::size_t>(n - 1)].resizable;
+              if (resizable == (r[1].text == "resizable")) return pass();
+              return fail(std::string("the column is ") + (resizable ? "resizable" : "fixed"));
             }));
   s.add("expect-control rows", expectRows);
   s.add("expect-control row", expectRow);

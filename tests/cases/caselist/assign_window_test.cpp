@@ -28,11 +28,15 @@ TEST(AssignmentEntryTest, AppendsLineAndRemarkAfterAnEmptyLine) {
             "\r\n\r\nCase ASSIGNMENT:  5/03/02 -  9:07 by Agent Admin to Agent Bob\r\n");
 }
 
-TEST(AssignmentEntryTest, AnEntryThatDoesNotFitIsRefused) {
-  const std::string entry = *withAssignmentEntry("", kDate, kTime, "Admin", "Bob", "r");
+TEST(AssignmentEntryTest, AnEntryPastTheHistorysRoomIsCutThere) {
+  const std::string entry = withAssignmentEntry("", kDate, kTime, "Admin", "Bob", "r");
   const std::string fits(kHistoryLimit - entry.size(), 'x');
-  EXPECT_EQ(withAssignmentEntry(fits, kDate, kTime, "Admin", "Bob", "r")->size(), kHistoryLimit);
-  EXPECT_FALSE(withAssignmentEntry(fits + "x", kDate, kTime, "Admin", "Bob", "r"));
+  std::string history = withAssignmentEntry(fits, kDate, kTime, "Admin", "Bob", "r");
+  EXPECT_FALSE(cutToHistoryLimit(history));
+  EXPECT_EQ(history, fits + entry);
+  history = withAssignmentEntry(fits + "x", kDate, kTime, "Admin", "Bob", "r");
+  EXPECT_TRUE(cutToHistoryLimit(history));
+  EXPECT_EQ(history, fits + "x" + entry.substr(0, entry.size() - 1));
 }
 
 }  // namespace

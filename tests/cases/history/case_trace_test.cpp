@@ -193,24 +193,34 @@ TEST_F(HistoryTest, SavedUpdateMarkByOwnerActionAndStatus) {
   }
 }
 
-TEST_F(HistoryTest, FullHistoryRefusesTheEntryAndLosesNothing) {
-  history_ = std::string(7950, 'x');
-  addHistory_ = "A note that no longer fits";
-  rec_.UpdateFlag = 0;
-  CaseTrace t = CaseTrace::forExistingCase("Active");
-  t.setKind(ActionKind::Note);
-  EXPECT_EQ(write(t), HistoryResult::HistoryFull);
-  EXPECT_EQ(history_, std::string(7950, 'x'));
-  EXPECT_EQ(addHistory_, "A note that no longer fits");
-  EXPECT_EQ(packed(rec_.UpdateFlag), 0);
-
-  // An entry that ends exactly at the limit is kept whole.
+TEST_F(HistoryTest, AFullHistoryCutsTheNewestEntryAndTheActionStillCounts) {
   const std::size_t header =
       historyHeader(ActionKind::Note, {kDate, kTime, "Admin", "", "", "", ""}).size();
-  history_ = std::string(kHistoryLimit - 6 - header - 10, 'x');
-  addHistory_ = std::string(10, 'n');
-  EXPECT_EQ(write(t), HistoryResult::Written);
-  EXPECT_EQ(history_.size(), kHistoryLimit);
+  struct Case {
+    const char* what;
+    std::size_t before;  // characters of history before the entry
+    bool cut;
+  } cases[] = {
+      {"an entry that ends exactly at the limit is kept whole", kHistoryLimit - 6 - header - 10,
+       false},
+      {"one character more loses the entry's last one", kHistoryLimit - 6 - header - 9, true},
+      {"a history already at its limit loses the whole entry", kHistoryLimit, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    history_ = std::string(c.before, 'x');
+    addHistory_ = std::string(10, 'n');
+    rec_.UpdateFlag = 0;
+    CaseTrace t = CaseTrace::forExistingCase("Active");
+    t.setKind(ActionKind::Note);
+    EXPECT_EQ(write(t), HistoryResult::Written);
+    EXPECT_EQ(history_.size(), std::min(kHistoryLimit, c.before + 6 + header + 10));
+    EXPECT_EQ(history_.substr(0, c.before), std::string(c.before, 'x'));  // the beginning stays
+    EXPECT_EQ(addHistory_, "");
+    EXPECT_EQ(packed(rec_.UpdateFlag), 1);
+    EXPECT_EQ(t.takeHistoryCut(), c.cut);
+    EXPECT_FALSE(t.takeHistoryCut());  // told once
+  }
 }
 
 // The activity log of a starter database, open on the test's thread.
