@@ -185,12 +185,12 @@ WindowView::WindowView(const ui::WindowSnapshot& snapshot, QMdiArea* mdi, QWidge
                          });
         // The system activates the frame, not the window in its work area: the frame losing
         // the focus to another program and getting it back is this window's too, when it is
-        // the frame's active one.
+        // the work area's current one (the active one only while the program has the focus).
         frame_ = mdi->window();
         frameWatch_ =
             std::make_unique<ActivationWatch>([this, shown = QPointer<QMdiSubWindow>(sub)] {
               if (!frame_ || !shown || !shown->mdiArea() ||
-                  shown->mdiArea()->activeSubWindow() != shown)
+                  shown->mdiArea()->currentSubWindow() != shown)
                 return;
               if (frame_->isActiveWindow())
                 activeChanged(true);
