@@ -26,6 +26,16 @@ class ModelCheck : public QCheckBox {
   void nextCheckState() override {}
 };
 
+// A button with a value stands sunken while the value is not 0 (a date picker's marked day);
+// a click never toggles it.
+class ModelButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void nextCheckState() override {}
+};
+
 class ModelRadio : public QRadioButton {
  public:
   using QRadioButton::QRadioButton;
@@ -49,7 +59,7 @@ int radioPosition(ControlHost& host, int option, int number) {
 class ButtonAdapter final : public ControlAdapter {
  public:
   QWidget* create(const ControlState& c, QWidget* parent, ControlHost& host) const override {
-    auto* b = new QPushButton(parent);
+    auto* b = new ModelButton(parent);
     b->setAutoDefault(false);
     b->setDefault(c.isDefault);
     int number = c.number;
@@ -70,6 +80,9 @@ class ButtonAdapter final : public ControlAdapter {
     if (text.isEmpty() && img.isNull() && !c.image.empty())
       text = qs(!c.tip.empty() ? c.tip : c.equate.substr(c.equate.rfind('?') + 1));
     b->setText(text);
+    const bool sunken = ui::valueNumber(c.value) != 0;
+    b->setCheckable(sunken);
+    b->setChecked(sunken);
   }
 };
 

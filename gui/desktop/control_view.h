@@ -55,6 +55,9 @@ class ControlHost {
   virtual void holdControls(int number, QWidget* widget) = 0;
   // True when the window asked for `key`, one that the desktop keeps for itself otherwise.
   virtual bool passes(int key) const = 0;
+  // True when the window asked for `key`, an arrow, page key, Home or End (ui::WindowState's
+  // alertedMoves).
+  virtual bool alertedMove(int key) const = 0;
   // Whether the Alt+letter of `e` is the mnemonic of one of the window's controls or of its own
   // menu; with `run`, that control or menu acts as its mnemonic says.
   virtual bool mnemonic(const QKeyEvent* e, bool run) = 0;
@@ -89,6 +92,9 @@ class ControlAdapter {
   virtual std::optional<std::string> typed(const QWidget*) const { return std::nullopt; }
   // Whether a key pressed in the control goes to the model (else the widget handles it).
   virtual bool sendsKey(const ControlView& view, int key) const;
+  // Whether the control gives the window the arrows and page keys it asked for (a spin, whose
+  // own meaning of them is a step).
+  virtual bool yieldsAlertedMoves() const { return false; }
   // A mouse event on the widget or one of its parts; true when the widget must not see it.
   virtual bool mouse(ControlView&, QObject*, QMouseEvent*, ControlHost&) const { return false; }
   // The widget's parts that get input of their own (a list's header, a combo's entry).

@@ -183,6 +183,7 @@ class SpinAdapter final : public ControlAdapter {
   std::optional<std::string> typed(const QWidget* w) const override {
     return us(static_cast<const PictureSpin*>(w)->text());
   }
+  bool yieldsAlertedMoves() const override { return true; }
 
  protected:
   void show(ControlView& view, const ControlState& c, ControlHost&) const override {
@@ -248,9 +249,11 @@ class ChoiceAdapter final : public ControlAdapter {
       cb->clear();
       cb->addItems(items);
     }
-    cb->setCurrentIndex(c.selected - 1);
+    // What stands as it was is left alone: setting it again would drop a selection (a proposed
+    // name, selected to be typed over).
+    if (cb->currentIndex() != c.selected - 1) cb->setCurrentIndex(c.selected - 1);
     if (cb->isEditable()) {
-      cb->setEditText(qs(c.text));
+      if (cb->currentText() != qs(c.text)) cb->setEditText(qs(c.text));
       cb->lineEdit()->setReadOnly(c.readOnly);
     }
   }

@@ -99,7 +99,9 @@ bool InputFilter::key(int number, QKeyEvent* e) {
   if (!k) return false;
   ControlView* c = host_.find(number);
   if (!c) return false;
-  if (!adapterFor(c->state).sendsKey(*c, *k) && !host_.passes(*k)) {
+  const ControlAdapter& adapter = adapterFor(c->state);
+  if (!adapter.sendsKey(*c, *k) && !host_.passes(*k) &&
+      !(adapter.yieldsAlertedMoves() && host_.alertedMove(*k))) {
     if (host_.mnemonic(e, true)) return true;
     // An Alt+letter that no mnemonic takes is not typing: a field would take the letter.
     const Qt::KeyboardModifiers mods = e->modifiers();

@@ -14,6 +14,7 @@
 #include "gui/desktop/control_kinds.h"
 #include "gui/desktop/list_header.h"
 #include "gui/desktop/qt_values.h"
+#include "runtime/text/picture.h"
 
 namespace trv::gui {
 namespace {
@@ -88,6 +89,18 @@ int dividerAt(const QHeaderView& header, int x) {
     if (std::abs(x - edge) <= grip) return i + 1;
   }
   return 0;
+}
+
+// The last column fills the list, down to `pixels` in a narrow one: a header keeps a stretched
+// section at least as wide as it was when the stretch began.
+void stretchLast(QTreeWidget* t, int pixels) {
+  QHeaderView* h = t->header();
+  const int last = t->columnCount() - 1;
+  if (last < 0 || h->property("trv-stretched-from").toInt() == pixels) return;
+  h->setProperty("trv-stretched-from", pixels);
+  h->setStretchLastSection(false);
+  h->resizeSection(last, pixels);
+  h->setStretchLastSection(true);
 }
 
 // Posts the widths of the list's columns that differ from the model's.
@@ -232,9 +245,16 @@ class ListAdapter final : public ControlAdapter {
     showHeader(t, c);
     int total = 0;
     for (std::size_t i = 0; i < c.columns.size(); ++i) {
-      int pixels = columnPixels(t, columnChars(c.columns[i]));
+      const bool last = i + 1 == c.columns.size();
+      int chars = columnChars(c.columns[i]);
+      // The last column takes the list's room: the list asks for enough to show its values.
+      if (last) chars = std::max(chars, text::pictureWidth(c.columns[i].picture));
+      int pixels = columnPixels(t, chars);
       total += pixels;
-      if (i + 1 < c.columns.size()) t->setColumnWidth(static_cast<int>(i), pixels);
+      if (!last)
+        t->setColumnWidth(static_cast<int>(i), pixels);
+      else
+        stretchLast(t, pixels);
     }
     // As wide as declared, else as its columns as far as that is sensible; in a smaller window
     // it scrolls sideways.

@@ -55,7 +55,9 @@ struct WindowLayout::Container {
   int lastColumn = 2;
   int promptRow = -1;  // a prompt without a row waits for its control
   bool stretchy = false;
-  bool wideColumns = false;  // a list or text shares its row and takes its column's room
+  bool wideColumns = false;     // a list or text shares its row and takes its column's room
+  std::set<int> growingRows;    // rows holding a list or text, or a sheet or group with one
+  std::set<int> bareSheetRows;  // rows holding a sheet without a list or text
 };
 
 WindowLayout::WindowLayout(QWidget* content, QBoxLayout* into) {
@@ -85,6 +87,9 @@ void WindowLayout::plan(const std::vector<ui::ControlState>& controls) {
     if (row.first > 1) sharedRows_.insert(at);
     if (row.second) buttonRows_.insert(at);
   }
+  for (const auto& c : controls)
+    if (c.kind == ControlKind::Button && c.row > 0 && !buttonRows_.count({c.parent, c.row}))
+      buttonCells_.insert({c.parent, c.row, std::max(c.column, 1)});
   // A check box without a caption switches the control right beside it: they share its cell.
   for (std::size_t i = 0; i + 1 < controls.size(); ++i) {
     const auto& c = controls[i];
@@ -95,6 +100,14 @@ void WindowLayout::plan(const std::vector<ui::ControlState>& controls) {
           takesFocus(d.kind) && d.kind != ControlKind::Button)
         switched_[d.number] = c.number;
     }
+  }
+  // The sheets and groups that hold a list or text, however deep.
+  std::map<int, int> parents;
+  for (const auto& c : controls) parents[c.number] = c.parent;
+  for (const auto& c : controls) {
+    if (c.kind != ControlKind::List && c.kind != ControlKind::Text) continue;
+    for (int p = c.parent, hops = 0; p != 0 && hops < 16; p = parents[p], ++hops)
+      holdsRows_.insert(p);
   }
   std::vector<ControlKind> kinds;
   for (const auto& c : controls) kinds.push_back(c.kind);
@@ -179,6 +192,13 @@ void WindowLayout::place(const ui::ControlState& c, QWidget* w) {
     w->setMaximumSize(0, 0);
     return;
   }
+  if (c.kind == ControlKind::String && c.row > 0 &&
+      buttonCells_.count({c.parent, c.row, std::max(c.column, 1)})) {
+    // A text on a button is its face (a date picker's day number): it stands in the middle,
+    // and a click on it is the button's.
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setAlignment(Qt::AlignCenter);
+  }
   int row = 0;
   int column = 0;
   if (c.row > 0) {
@@ -238,6 +258,10 @@ void WindowLayout::place(const ui::ControlState& c, QWidget* w) {
   if (stretches(c.kind) || (c.kind == ControlKind::Group && c.height > 0)) {
     box.grid->setRowStretch(row, 1);
     box.stretchy = true;
+    if (c.kind == ControlKind::Sheet && !holdsRows_.count(c.number))
+      box.bareSheetRows.insert(row);
+    else
+      box.growingRows.insert(row);
     if (!wide) {
       box.grid->setColumnStretch(column, 1);
       box.wideColumns = true;
@@ -282,6 +306,11 @@ void WindowLayout::finish() {
     box->grid->setColumnStretch(2, 1);
     if (!box->wideColumns) box->grid->setColumnStretch(box->lastColumn + 1, 1);
     if (!box->stretchy) box->grid->setRowStretch(box->nextRow, 1);
+    // Beside a list or text, a sheet with no rows of its own (tabs that only pick the list's
+    // order) keeps its size: a larger window shows more rows.
+    if (!box->growingRows.empty())
+      for (int row : box->bareSheetRows)
+        if (!box->growingRows.count(row)) box->grid->setRowStretch(row, 0);
   }
 }
 

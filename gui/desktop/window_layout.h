@@ -8,10 +8,12 @@
 // without a prompt starts a row in the field column, lists, texts, sheets, images, groups and
 // lines span the row when they are alone in it, and buttons without a row line up at the bottom
 // right. Buttons that share a row with nothing but buttons stand side by side at its right, in
-// column order. A check box without a caption shares its cell with the control right beside it,
+// column order. A text in a button's cell is the button's face: centred, its clicks the
+// button's. A check box without a caption shares its cell with the control right beside it,
 // which it switches and which keeps its place while hidden. A list with a text shows it as its
 // caption above it. Controls keep the size their content needs (a button its text, an entry its
-// picture's characters); only lists, texts and sheets take the room a larger window gives.
+// picture's characters); only lists, texts and sheets take the room a larger window gives, and
+// a sheet beside a list or text only when it holds one itself.
 
 #include <map>
 #include <memory>
@@ -62,8 +64,10 @@ class WindowLayout {
   std::set<std::pair<int, int>> buttonRows_;              // (parent, row) holding only buttons
   std::set<std::pair<int, int>> sharedRows_;              // (parent, row) holding several controls
   std::set<std::tuple<int, int, int>> takenCells_;        // (parent, row, column) of controls
+  std::set<std::tuple<int, int, int>> buttonCells_;       // ... of buttons outside button rows
   std::map<int, int> labelled_;                           // prompt -> the control it labels
   std::map<int, std::pair<int, int>> besidePrompt_;       // control -> (parent, row) of its prompt
+  std::set<int> holdsRows_;           // sheets and groups holding a list or text
   std::map<int, int> switched_;       // control -> the check box without a caption that switches it
   std::map<int, QBoxLayout*> pairs_;  // such a check box -> the cell it shares
 };

@@ -58,6 +58,21 @@ class ResizeWatch : public QObject {
   std::function<void()> resized_;
 };
 
+// Calls back when the watched window is activated or deactivated.
+class ActivationWatch : public QObject {
+ public:
+  explicit ActivationWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange) changed_();
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
 // Hands clicks on the watched widgets to the window; on a frame's work area, only those off its
 // child windows.
 class ClickWatch : public QObject {
@@ -115,8 +130,9 @@ WindowView::WindowView(const ui::WindowSnapshot& snapshot, QMdiArea* mdi, QWidge
     auto k = modelKey(e);
     if (!k || !content_->isEnabled()) return false;
     int plain = *k & ~ui::kModifierMask;
+    // A key no control took, as an arrow the window asked for, is the window's.
     if (plain != ui::KeyEnter && plain != ui::KeyEsc && (plain < ui::KeyF1 || plain > ui::KeyF12) &&
-        !passes(*k))
+        !passes(*k) && !alertedMove(*k))
       return mnemonic(e, true);
     flushAll();
     Input in;
@@ -167,6 +183,21 @@ WindowView::WindowView(const ui::WindowSnapshot& snapshot, QMdiArea* mdi, QWidge
                          [this, sub](QMdiSubWindow* w) {
                            if (w == sub || active_) activeChanged(w == sub);
                          });
+        // The system activates the frame, not the window in its work area: the frame losing
+        // the focus to another program and getting it back is this window's too, when it is
+        // the work area's current one (the active one only while the program has the focus).
+        frame_ = mdi->window();
+        frameWatch_ =
+            std::make_unique<ActivationWatch>([this, shown = QPointer<QMdiSubWindow>(sub)] {
+              if (!frame_ || !shown || !shown->mdiArea() ||
+                  shown->mdiArea()->currentSubWindow() != shown)
+                return;
+              if (frame_->isActiveWindow())
+                activeChanged(true);
+              else if (QApplication::activeWindow() == nullptr)
+                activeChanged(false);
+            });
+        frame_->installEventFilter(frameWatch_.get());
         window_ = sub;
         break;
       }
@@ -249,6 +280,7 @@ WindowView::~WindowView() {
   if (!window_) return;
   for (auto& [w, n] : owners_) w->removeEventFilter(filter_.get());
   if (mdi_ && wallpaperWatch_) mdi_->viewport()->removeEventFilter(wallpaperWatch_.get());
+  if (frame_ && frameWatch_) frame_->removeEventFilter(frameWatch_.get());
   if (clickWatch_) {
     content_->removeEventFilter(clickWatch_.get());
     if (mdi_) mdi_->viewport()->removeEventFilter(clickWatch_.get());
@@ -503,6 +535,11 @@ bool WindowView::passes(int key) const {
          state_.passedKeys.end();
 }
 
+bool WindowView::alertedMove(int key) const {
+  return std::find(state_.alertedMoves.begin(), state_.alertedMoves.end(), key) !=
+         state_.alertedMoves.end();
+}
+
 void WindowView::holdControls(int number, QWidget* widget) {
   layout_->addContainer(number, widget);
 }
@@ -544,8 +581,11 @@ void WindowView::applyControl(ControlView& view, const ControlState& c) {
   const bool moved = view.state.row != c.row || view.state.column != c.column;
   // A value the procedure puts into the field being typed in is proposed: selected, so that
   // typing replaces it.
+  // The window's focus counts also before the window is active (a window manager activates a
+  // new window a little later).
   QLineEdit* typing = typedInto(view.widget);
-  const bool proposed = typing && (typing->hasFocus() || view.widget->hasFocus()) && !view.dirty &&
+  const QWidget* focused = view.widget->window()->focusWidget();
+  const bool proposed = typing && (focused == typing || focused == view.widget) && !view.dirty &&
                         view.state.text != c.text && !c.readOnly;
   view.state = c;
   if (moved && layout_ && view.widget != mdi_) layout_->replace(c, view.widget);

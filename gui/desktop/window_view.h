@@ -114,6 +114,7 @@ class WindowView final : private ControlHost {
   QImage image(const std::string& name) override;
   void holdControls(int number, QWidget* widget) override;
   bool passes(int key) const override;
+  bool alertedMove(int key) const override;
   bool mnemonic(const QKeyEvent* e, bool run) override;
   bool clickOnWindow(const QMouseEvent* e) override;
 
@@ -164,6 +165,8 @@ class WindowView final : private ControlHost {
   std::unique_ptr<InputFilter> filter_;
   std::unique_ptr<QObject> wallpaperWatch_;
   std::unique_ptr<QObject> clickWatch_;  // clicks on the window's background
+  QPointer<QWidget> frame_;              // a work-area window's frame
+  std::unique_ptr<QObject> frameWatch_;  // the frame's activation
   QImage wallpaper_;
   qint64 wallpaperShown_ = 0;  // the picture fitted last (its cache key)
   QTimer* wallpaperTimer_ = nullptr;

@@ -37,8 +37,8 @@ void startProcedure(FormContext& ctx, const ProcedureEntry& entry, std::string_v
   if (slotted && entry.whenRunning == WhenRunning::ToFront)
     if (const int running = ctx.globals.slot(entry.startSlot)) {
       // Set from the start on, before the new thread has opened its window: a second start
-      // meanwhile must not open a second window.
-      ctx.ui.postToThread(running, ui::EventGainFocus);
+      // meanwhile must not open a second window. The running one comes back where it is seen.
+      ctx.ui.bringToFront(running);
       return;
     }
   auto body = entry.body;

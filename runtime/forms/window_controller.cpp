@@ -114,9 +114,11 @@ bool WindowController::TakeInstanceSlot() {
   const int running = g.slot(SINGLESLOT);
   if (INSTANCELIMIT <= 1) {
     // A slot whose thread has no window left is stale: take it over.
-    if (running != 0 && ctx_.ui.postToThread(running, ui::EventGainFocus)) return false;
+    // The user asked for the window again: the running one comes to the front, where it is
+    // seen.
+    if (running != 0 && ctx_.ui.bringToFront(running)) return false;
   } else if (g.instances(SINGLESLOT) >= INSTANCELIMIT) {
-    if (running != 0) ctx_.ui.postToThread(running, ui::EventGainFocus);
+    if (running != 0) ctx_.ui.bringToFront(running);
     return false;
   } else {
     ++g.instanceCounts[SINGLESLOT];

@@ -56,6 +56,10 @@ struct WindowState {
   // Print Screen, the mouse keys of a click on the window off its lists): it passes them on to
   // the window (a click as Input::Kind::Mouse on control 0).
   std::vector<int> passedKeys;
+  // The window's alert keys among the plain arrows, Page Up, Page Down, Home and End. A control
+  // that would step by them (a spin) gives them to the window, and so does the window itself when
+  // no control takes them; other controls (an entry's cursor, a list) keep them.
+  std::vector<int> alertedMoves;
 };
 
 struct WindowSnapshot {

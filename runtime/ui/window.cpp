@@ -273,17 +273,45 @@ bool passedOnRequest(int key) {
          (plain >= KeyMouseLeft && plain <= KeyMouseMove);
 }
 
+bool moves(int key) {
+  switch (key) {
+    case KeyUp:
+    case KeyDown:
+    case KeyLeft:
+    case KeyRight:
+    case KeyPgUp:
+    case KeyPgDn:
+    case KeyHome:
+    case KeyEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void Window::alert(int key) {
-  if (!alerts_.insert(key).second || !passedOnRequest(key)) return;
-  state_.passedKeys.push_back(key);
+  if (!alerts_.insert(key).second) return;
+  if (passedOnRequest(key)) {
+    state_.passedKeys.push_back(key);
+  } else if (moves(key)) {
+    state_.alertedMoves.push_back(key);
+  } else {
+    return;
+  }
   windowChanged();
 }
 
 void Window::unalert(int key) {
-  if (alerts_.erase(key) == 0 || !passedOnRequest(key)) return;
-  std::erase(state_.passedKeys, key);
+  if (alerts_.erase(key) == 0) return;
+  if (passedOnRequest(key)) {
+    std::erase(state_.passedKeys, key);
+  } else if (moves(key)) {
+    std::erase(state_.alertedMoves, key);
+  } else {
+    return;
+  }
   windowChanged();
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,10 +15,12 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <iostream>
 #include <set>
 #include <sstream>
 
+#include "cases/overview/action_queues.h"
 #include "core/calendar/calendar.h"
 #include "core/signon/logon.h"
 #include "gui/desktop/desktop_report_output.h"
@@ -489,6 +492,26 @@ TEST_F(Layout, AControlShownKeepsTheWindowsSizeAndItsPlace) {
   const QRect listAt(list->mapTo(form->window(), QPoint(0, 0)), list->size());
   EXPECT_LE(listAt.left() - boxAt.right(), 3 * check->fontMetrics().averageCharWidth())
       << "the drop list (" << str(listAt) << ") stands away from its box (" << str(boxAt) << ")";
+  closeAll();
+}
+
+// The action overview opens with each list's last column, the date, shown whole.
+TEST_F(Layout, TheOverviewOpensWithItsDatesWhole) {
+  run([this] { state_->procedures.find("ActionQueues")->body(""); });
+  WindowView* overview = titled("All Open Case");
+  ASSERT_NE(overview, nullptr);
+  settle();
+  for (int number : {cases::OverviewListToProcess, cases::OverviewListLate}) {
+    auto* list = qobject_cast<QTreeWidget*>(overview->controlWidget(number));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->isVisible() && list->columnCount() == 7; }));
+    const int date = list->columnCount() - 1;
+    EXPECT_EQ(list->headerItem()->text(date), "Date");
+    EXPECT_GE(list->header()->sectionSize(date),
+              list->fontMetrics().horizontalAdvance("06/05/02") + 4)
+        << "list " << number;
+    EXPECT_LE(list->header()->length(), list->viewport()->width()) << "list " << number;
+  }
   closeAll();
 }
 

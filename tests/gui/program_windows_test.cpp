@@ -1,6 +1,7 @@
 // The program's own windows at the desktop, as a person meets them: a second start brings the
-// running copy back, a blank client is refused with the focus on its id, and a picture of each
-// window is kept among the test's artefacts.
+// running copy back, a blank client is refused with the focus on its id, the case list is fresh
+// after another program had the focus, "&Queues" brings the overview forward, lists give a
+// larger window to their rows, and a picture of each window is kept among the test's artefacts.
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <fstream>
 
 #include "cases/caseform/case_window.h"
@@ -252,6 +254,91 @@ TEST_F(SignedOn, ANewCasesClientPickListStandsInFrontAndAltSSelects) {
   ASSERT_NE(client, nullptr);
   EXPECT_TRUE(waitFor([&] { return client->text().trimmed() == "ACME"; }));
   EXPECT_TRUE(inFront(form));
+}
+
+// What the agent finds coming back from another program: the case list shows what another
+// station added meanwhile.
+TEST_F(SignedOn, ACaseListComingBackFromAnotherProgramShowsWhatAnotherStationAdded) {
+  choose("&Browse", "&Cases");
+  WindowView* cases = titled("Browse Cases");
+  ASSERT_NE(cases, nullptr);
+  auto* sub = qobject_cast<QMdiSubWindow*>(cases->window());
+  ASSERT_NE(sub, nullptr);
+  auto* list = widget<QTreeWidget>(cases, cases::CasesList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(waitFor([&] {
+    return frame->mdiArea()->activeSubWindow() == sub &&
+           QApplication::activeWindow() == frame->window() && cases->isActive();
+  }));
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+
+  QApplication::setActiveWindow(nullptr);  // another program takes the focus
+  ASSERT_TRUE(waitFor([&] { return !cases->isActive(); }));
+  ASSERT_TRUE(core::insertRecord(database(), {{"SER:CaseNr", "7"},
+                                              {"SER:SName", "ACME"},
+                                              {"SER:Status", "Active"},
+                                              {"SER:Owner", "Admin"}})
+                  .ok);
+  QApplication::setActiveWindow(frame->window());  // a click back into the case list
+  EXPECT_TRUE(waitFor([&] { return list->topLevelItemCount() == 1; }));
+  EXPECT_TRUE(cases->isActive());
+}
+
+// "&Queues" with the action overview running brings it forward, from behind the case list and
+// from the task bar.
+TEST_F(SignedOn, QueuesBringsTheRunningOverviewForward) {
+  choose("&Browse", "&Cases");
+  WindowView* cases = titled("Browse Cases");
+  ASSERT_NE(cases, nullptr);
+  ASSERT_TRUE(waitFor([&] { return cases->controlWidget(cases::CasesQueues)->isEnabled(); }));
+  widget<QPushButton>(cases, cases::CasesQueues)->click();
+  WindowView* overview = titled("All Open Case");
+  ASSERT_NE(overview, nullptr);
+  auto* overviewSub = qobject_cast<QMdiSubWindow*>(overview->window());
+  auto* casesSub = qobject_cast<QMdiSubWindow*>(cases->window());
+  ASSERT_TRUE(overviewSub && casesSub);
+  QMdiArea* area = frame->mdiArea();
+  ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == overviewSub; }));
+
+  for (bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "minimised" : "behind the case list");
+    if (minimised) {
+      overviewSub->showMinimized();
+      ASSERT_TRUE(waitFor([&] { return overviewSub->isMinimized(); }));
+    }
+    area->setActiveSubWindow(casesSub);  // the agent works in the case list
+    ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == casesSub && cases->isActive(); }));
+    widget<QPushButton>(cases, cases::CasesQueues)->click();
+    EXPECT_TRUE(waitFor([&] {
+      return area->activeSubWindow() == overviewSub && !overviewSub->isMinimized() &&
+             overview->isActive();
+    }));
+  }
+  EXPECT_EQ(desktop.windows().size(), 3u);  // the frame, the case list and one overview
+}
+
+// A maximised list window gives its room to the list's rows, not to the tab panel below them.
+TEST_F(SignedOn, AMaximisedCaseListGivesItsRoomToTheRows) {
+  choose("&Browse", "&Cases");
+  WindowView* cases = titled("Browse Cases");
+  ASSERT_NE(cases, nullptr);
+  QWidget* list = cases->controlWidget(cases::CasesList);
+  QWidget* tabs = cases->controlWidget(cases::CasesSheet);
+  ASSERT_TRUE(waitFor([&] { return list->isVisible() && tabs->isVisible(); }));
+  // From as small as it goes, to the whole work area.
+  QWidget* window = cases->window();
+  window->resize(window->width(), window->minimumSizeHint().height());
+  ASSERT_TRUE(waitFor([&] { return window->height() == window->minimumSizeHint().height(); }));
+  const int listBefore = list->height();
+  const int tabsBefore = tabs->height();
+  const int windowBefore = window->height();
+  window->showMaximized();
+  ASSERT_TRUE(waitFor([&] { return window->height() > windowBefore + 100; }));
+  const int grown = window->height() - windowBefore;
+  EXPECT_TRUE(waitFor([&] { return list->height() >= listBefore + grown - 20; }))
+      << "list " << listBefore << " -> " << list->height() << ", window grew " << grown;
+  EXPECT_LE(tabs->height(), tabsBefore + 20);
+  saveArtefact(frame->window(), "case_list_maximised.png");
 }
 
 TEST_F(ProgramWindows, ABlankClientIsRefusedWithTheFocusOnItsId) {

@@ -1,6 +1,7 @@
 // What a person meets when a window opens: the keyboard focus in the first field, the window
 // where it was left and large enough for its controls, controls as large as their content.
 
+#include <QComboBox>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,6 +514,43 @@ TEST_F(WindowViewTest, AProposedNameIsSelectedPasswordsAreMaskedAndShownValuesPa
   EXPECT_EQ(QApplication::focusWidget(), ok);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), name);
+}
+
+// The sign-on's name box: the proposed name stays selected when the procedure shows the box
+// again as it stands (at a real display the names and the name arrive around the activation).
+TEST_F(WindowViewTest, AProposedNameInANameBoxStaysSelectedWhenShownAgain) {
+  WindowDecl d;
+  d.title = "Logon";
+  d.controls = {combo("?Name", "@s20").withNumber(1),
+                entry("?Password", "@s20").withNumber(2).asPassword(),
+                button("?OK", "&OK").withNumber(3).asDefault()};
+  Procedure& logon = procedure(d);
+  run([this, &logon] {
+    auto w = rt->open(logon.decl);
+    w->alert(KeyF2);
+    Event e;
+    while (w->accept(e)) {
+      if (e.number == EventOpenWindow || e.number == EventAlertKey) {
+        w->setChoices(1, {"Admin", "Bob"});
+        w->setText(1, "Admin");
+        w->select(1);
+      }
+      if (e.number == EventCloseWindow) w->close();
+    }
+  });
+  WindowView* v = view(0);
+  ASSERT_NE(v, nullptr);
+  auto* name = widget<QComboBox>(v, 1);
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(waitFor([&] {
+    return QApplication::focusWidget() == name && name->lineEdit()->selectedText() == "Admin";
+  }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  ASSERT_TRUE(inModel([] {}));  // the procedure has shown the box again
+  desktop.flush();
+  EXPECT_EQ(name->lineEdit()->selectedText(), "Admin");
+  QTest::keyClicks(QApplication::focusWidget(), "Bob");
+  EXPECT_EQ(name->currentText(), "Bob");  // typed over, not appended
 }
 
 TEST_F(WindowViewTest, AHiddenMenuSeparatorGoesWithItsItemsAndTipsShowInTheStatusBar) {

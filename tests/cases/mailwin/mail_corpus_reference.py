@@ -8,10 +8,15 @@ Values pass through Windows-1252 (characters it lacks become "?"), as the progra
 Attachments are the parts that iter_attachments (policy default) yields, found again inside the
 parts it leaves as the body (an alternative's branches, a related part's root) and inside
 attached multiparts; an attached message counts as one part and is not opened; a text part
-without a file name that is not marked as an attachment is read as part of the text."""
+without a file name that is not marked as an attachment is read as part of the text.
+
+With --corpus alone it prints the folder of the email test messages of this Python's own test
+suite (which may not be installed)."""
 import email
 import email.policy
+import os
 import sys
+import sysconfig
 
 
 def cp1252(s):
@@ -57,6 +62,10 @@ def names(msg):
         found.append(name or "")
     return found
 
+
+if sys.argv[1:] == ["--corpus"]:
+    print(os.path.join(sysconfig.get_paths()["stdlib"], "test", "test_email", "data"))
+    sys.exit(0)
 
 for path in sys.argv[1:]:
     with open(path, "rb") as f:

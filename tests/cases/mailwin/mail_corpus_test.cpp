@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "cases/mailwin/inbox.h"
@@ -23,8 +24,6 @@ namespace trv::cases {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kCorpus = "/usr/lib/python3.11/test/test_email/data";
 
 struct Reference {
   std::string file, subject, from;
@@ -44,18 +43,35 @@ std::string unescape(std::string_view s) {
   return out;
 }
 
-// Python's reading of every file, or nothing when python3 cannot run.
-std::optional<std::vector<Reference>> pythonReading(const std::vector<fs::path>& files) {
-  std::string command = std::string("python3 '") + TRV_MAIL_CORPUS_SCRIPT + "'";
-  for (const auto& f : files) command += " '" + f.string() + "'";
+// What python3 prints when the reference script is given `arguments`; nothing when it cannot
+// run.
+std::optional<std::string> runReference(const std::string& arguments) {
+  const std::string command = std::string("python3 '") + TRV_MAIL_CORPUS_SCRIPT + "' " + arguments;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::string output;
   char buffer[4096];
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   if (::pclose(pipe) != 0) return {};
+  return output;
+}
+
+// The email test messages of the Python that runs the reference, whatever its version.
+fs::path corpus() {
+  std::optional<std::string> folder = runReference("--corpus");
+  if (!folder) return {};
+  while (!folder->empty() && (folder->back() == '\n' || folder->back() == '\r')) folder->pop_back();
+  return *folder;
+}
+
+// Python's reading of every file, or nothing when python3 cannot run.
+std::optional<std::vector<Reference>> pythonReading(const std::vector<fs::path>& files) {
+  std::string arguments;
+  for (const auto& f : files) arguments += " '" + f.string() + "'";
+  const std::optional<std::string> output = runReference(arguments);
+  if (!output) return {};
   std::vector<Reference> out;
-  std::istringstream lines(output);
+  std::istringstream lines(*output);
   std::string line;
   while (std::getline(lines, line)) {
     std::vector<std::string> fields;
@@ -79,7 +95,7 @@ std::string words(std::string_view s) {
 // Messages whose attachments the reader lists otherwise than Python: msg_15 and msg_39 nest a
 // multipart under its parent's own boundary, which the two parsers split differently; the reader
 // keeps the parts (an image marked as an attachment, six patches) that Python's reading loses.
-constexpr int kKnownDifferences = 2;
+const std::set<std::string> kKnownDifferences = {"msg_15.txt", "msg_39.txt"};
 
 // Names the reader gives parts that carry none: "attachment<N>", "<subject>.eml".
 bool madeUpName(const std::string& name) {
@@ -90,8 +106,9 @@ bool madeUpName(const std::string& name) {
 
 TEST(MailCorpus, EveryMessageIsListedAndReadsAsPythonReadsIt) {
   std::vector<fs::path> files;
-  if (fs::is_directory(kCorpus))
-    for (const auto& e : fs::directory_iterator(kCorpus))
+  const fs::path folder = corpus();
+  if (!folder.empty() && fs::is_directory(folder))
+    for (const auto& e : fs::directory_iterator(folder))
       if (e.path().filename().string().starts_with("msg_")) files.push_back(e.path());
   if (files.empty()) GTEST_SKIP() << "Python's email test messages are not installed";
   std::sort(files.begin(), files.end());
@@ -153,13 +170,13 @@ TEST(MailCorpus, EveryMessageIsListedAndReadsAsPythonReadsIt) {
       for (const auto& n : names) got += " [" + n + "]";
       for (const auto& n : want.attachments) expected += " [" + n + "]";
       std::cout << want.file << ": attachments" << got << " / Python" << expected << "\n";
+      EXPECT_TRUE(kKnownDifferences.count(want.file))
+          << want.file << ": attachments" << got << " / Python" << expected;
     }
   }
   std::cout << "MAILCORPUS " << files.size() << " messages: subject " << subjects << ", sender "
             << senders << ", attachment count " << counts << ", attachment names " << attachments
             << ", all three " << all << " agree with Python\n";
-  // Every difference left is one the reader means (see the report of the corpus run).
-  EXPECT_GE(attachments + kKnownDifferences, static_cast<int>(files.size()));
   (void)system.MAPILogoff(h, 0, 0, 0);
 }
 

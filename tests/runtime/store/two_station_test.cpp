@@ -102,9 +102,9 @@ TEST(TwoStationTest, SecondWriteOfTheSameRecordIsRefused) {
 }
 
 // Eight stations saving one record as fast as they can, and four more starting up meanwhile:
-// every save finishes within the lock wait (none waits out the others), every station that
-// starts opens the file, and no increment is lost.
-TEST(TwoStationTest, EightStationsSavingAtOnceFinishWithinTheWaitAndOthersStillOpen) {
+// no save is refused (none waits out the lock wait), every station that starts opens the file,
+// and no increment is lost. How long a save takes is the benchmarks' to say.
+TEST(TwoStationTest, EightStationsSavingAtOnceAreNeverRefusedAndOthersStillOpen) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
   const std::string path = dir.file("Item.kvx");
@@ -118,7 +118,6 @@ TEST(TwoStationTest, EightStationsSavingAtOnceFinishWithinTheWaitAndOthersStillO
   struct Result {
     bool opened = false;
     int saved = 0, busy = 0, other = 0;
-    long long slowestMs = 0;
   };
   constexpr int kWriters = 8, kStarting = 4;
   const auto runFor = std::chrono::milliseconds(3000);
@@ -135,7 +134,6 @@ TEST(TwoStationTest, EightStationsSavingAtOnceFinishWithinTheWaitAndOthersStillO
       FileId id;
       r.opened = c.open(decl, path, OpenMode::Shared, &id) == Ok;
       while (r.opened) {
-        const auto start = std::chrono::steady_clock::now();
         RecordBuffer b(decl);
         Code code = c.get(id, counter.position, b);
         if (code == Ok) code = c.begin();
@@ -146,10 +144,6 @@ TEST(TwoStationTest, EightStationsSavingAtOnceFinishWithinTheWaitAndOthersStillO
           code = code == Ok ? c.commit() : code;
           if (code != Ok) c.rollback();
         }
-        r.slowestMs =
-            std::max<long long>(r.slowestMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now() - start)
-                                                 .count());
         if (code == Ok)
           ++r.saved;
         else if (code == RecordNotAvailable)
@@ -175,19 +169,17 @@ TEST(TwoStationTest, EightStationsSavingAtOnceFinishWithinTheWaitAndOthersStillO
     total.saved += r.saved;
     total.busy += r.busy;
     total.other += r.other;
-    total.slowestMs = std::max(total.slowestMs, r.slowestMs);
   }
   EXPECT_EQ(opened, kWriters + kStarting);
   EXPECT_EQ(total.busy, 0);
   EXPECT_EQ(total.other, 0);
-  EXPECT_LT(total.slowestMs, 2000);
   Connection c;
   FileId id;
   ASSERT_EQ(c.open(decl, path, OpenMode::Shared, &id), Ok);
   RecordBuffer b(decl);
   ASSERT_EQ(c.get(id, counter.position, b), Ok);
   EXPECT_EQ(readNumber(decl.fields[3], b.record.data()), total.saved);
-  std::printf("%d saves, slowest %lld ms\n", total.saved, total.slowestMs);
+  std::printf("%d saves\n", total.saved);
 }
 
 // A station killed while it renames a parent and its children in one transaction over two

@@ -21,6 +21,7 @@ class WindowInput : public UiFixture {
   std::string name = "Admin";
   std::int64_t flag = 0;
   std::string choice = "2";
+  std::int64_t days = 5;
   Recorder rec;
   std::unique_ptr<Window> w;
   WindowKind kind = WindowKind::Modal;
@@ -31,17 +32,18 @@ class WindowInput : public UiFixture {
       d.title = "Test";
       d.kind = kind;
       d.controls = {
-          prompt("?P1", "&Name:"),                                 // 1
-          entry("?Name", "@s10", useText("LOC:Name", name)),       // 2
-          prompt("?P2", "Date:"),                                  // 3
-          entry("?Date", "@d6", useNumber("LOC:Date", date)),      // 4
-          check("?Flag", "&Flag", useNumber("LOC:Flag", flag)),    // 5
-          option("?Opt", "Level", useText("LOC:Choice", choice)),  // 6
-          radio("?R1", "One", "1").in(6),                          // 7
-          radio("?R2", "Two", "2").in(6),                          // 8
-          button("?OK", "&OK").asDefault(),                        // 9
-          button("?Cancel", "Cancel"),                             // 10
-          button("?Off", "Off").asDisabled(),                      // 11
+          prompt("?P1", "&Name:"),                                   // 1
+          entry("?Name", "@s10", useText("LOC:Name", name)),         // 2
+          prompt("?P2", "Date:"),                                    // 3
+          entry("?Date", "@d6", useNumber("LOC:Date", date)),        // 4
+          check("?Flag", "&Flag", useNumber("LOC:Flag", flag)),      // 5
+          option("?Opt", "Level", useText("LOC:Choice", choice)),    // 6
+          radio("?R1", "One", "1").in(6),                            // 7
+          radio("?R2", "Two", "2").in(6),                            // 8
+          button("?OK", "&OK").asDefault(),                          // 9
+          button("?Cancel", "Cancel"),                               // 10
+          button("?Off", "Off").asDisabled(),                        // 11
+          spin("?Days", "@n3", 1, 99, useNumber("LOC:Days", days)),  // 12
       };
       w = rt.open(std::move(d));
       rec.loop(*w);
@@ -88,6 +90,8 @@ TEST_F(WindowInput, RefusedInputBeepsAndChangesNothing) {
   } cases[] = {
       {"impossible date", typed(4, "31/2/2002")},
       {"disabled button", to(w.get(), Input::Kind::Press, 11)},
+      {"spin value above its range", typed(12, "150")},
+      {"spin value below its range", typed(12, "0")},
   };
   for (auto& c : cases) {
     input(c.in);
@@ -96,6 +100,7 @@ TEST_F(WindowInput, RefusedInputBeepsAndChangesNothing) {
   ASSERT_TRUE(driver.inspect([&] {
     EXPECT_EQ(date, 0);
     EXPECT_EQ(name, "Admin");
+    EXPECT_EQ(days, 5);
   }));
   EXPECT_EQ(rec.seen, std::vector<std::string>{"515:0"});
 }
@@ -127,6 +132,21 @@ TEST_F(WindowInput, PressingCheckAndRadioUpdatesValueAndAcceptsTheGroup) {
     EXPECT_EQ(w->selected(6), 1);
   }));
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"515:0", "1:5", "1:6"}));
+}
+
+// A front end learns which keys the window takes before its controls: those it keeps otherwise
+// (Ctrl, Alt, the mouse) and the arrows and page keys a spin would step by.
+TEST_F(WindowInput, AlertedKeysAreToldToTheFrontEndByKind) {
+  ASSERT_TRUE(driver.inspect([&] {
+    for (int k : {int{KeyPgDn}, int{KeyLeft}, int{KeyF2}, int{KeyMouseRight}, 'a' | kCtrl})
+      w->alert(k);
+    EXPECT_EQ(w->state().alertedMoves, (std::vector<int>{KeyPgDn, KeyLeft}));
+    EXPECT_EQ(w->state().passedKeys, (std::vector<int>{KeyMouseRight, 'a' | kCtrl}));
+    w->unalert(KeyPgDn);
+    w->unalert(KeyMouseRight);
+    EXPECT_EQ(w->state().alertedMoves, std::vector<int>{KeyLeft});
+    EXPECT_EQ(w->state().passedKeys, std::vector<int>{'a' | kCtrl});
+  }));
 }
 
 TEST_F(WindowInput, KeysActAsDefaultButtonCloseBoxTabAndAlerts) {
