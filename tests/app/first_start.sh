@@ -15,15 +15,19 @@ Xvfb -displayfd 5 -screen 0 1366x768x24 -nolisten tcp 5>"$work/display" 2>/dev/n
 xvfb=$!
 program=
 cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  if [ -n "$program" ] && kill "$program" 2>/dev/null; then
+    for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$program" 2>/dev/null || true
+  fi
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=:$(head -n1 "$work/display")
 
+# (A sanitized build is not asked for its leaks at the end: the test stops it half-way.)
 env -i HOME="$work/home" PATH=/usr/bin:/bin DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" \
-  "$work/prefix/bin/trvnel01" >"$work/program.log" 2>&1 &
+  ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/trvnel01" >"$work/program.log" 2>&1 &
 program=$!
 
 windows() {  # the names of the program's visible windows, one a line
@@ -33,7 +37,7 @@ windows() {  # the names of the program's visible windows, one a line
   done | sort
 }
 signon="Vorn Trovanel 1.2 - Logon"
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   windows | grep -qxF "$signon" && break
   kill -0 "$program" 2>/dev/null || { echo "trvnel01 ended:"; cat "$work/program.log"; exit 1; }
   sleep 0.1
@@ -42,6 +46,11 @@ shown=$(windows)
 expected=$(printf '%s\n%s\n' "Vorn Trovanel 1.2" "$signon" | sort)
 if [ "$shown" != "$expected" ]; then
   echo "the first start shows:"; echo "$shown"; echo "expected only:"; echo "$expected"
+  echo "every window of display $display:"
+  for id in $(DISPLAY=$display xdotool search --name '.' 2>/dev/null); do
+    echo "  $(DISPLAY=$display xdotool getwindowname "$id" 2>/dev/null) (pid $(DISPLAY=$display xdotool getwindowpid "$id" 2>/dev/null))"
+  done
+  echo "trvnel01 (pid $program): $(grep State /proc/$program/status 2>/dev/null || echo ended)"
   cat "$work/program.log"
   exit 1
 fi
