@@ -34,12 +34,33 @@ void SharedQueues::clear() {
   replace({});
 }
 
-void SharedQueues::sort(QueueOrder order) {
-  std::lock_guard lock(mutex_);
-  QueueContents& c = writable();
-  sortAft(c.AFT, order);
-  sortBef(c.BEF, order);
-  ++generation_;
+bool SharedQueues::sort(QueueOrder order, const SortStep& step) {
+  if (!step) {
+    std::lock_guard lock(mutex_);
+    QueueContents& c = writable();
+    sortAft(c.AFT, order);
+    sortBef(c.BEF, order);
+    ++generation_;
+    return true;
+  }
+  for (;;) {
+    Snapshot base;
+    std::uint64_t seen = 0;
+    {
+      std::lock_guard lock(mutex_);
+      base = contents_;
+      seen = generation_;
+    }
+    auto sorted = std::make_shared<QueueContents>(*base);
+    base.reset();
+    if (!sortAft(sorted->AFT, order, step) || !sortBef(sorted->BEF, order, step)) return false;
+    std::lock_guard lock(mutex_);
+    // A rescan or a mark update published while this one sorted: sort theirs, not these.
+    if (generation_ != seen) continue;
+    contents_ = std::move(sorted);
+    ++generation_;
+    return true;
+  }
 }
 
 std::size_t SharedQueues::updateMarks(std::uint32_t caseNr, std::uint16_t updateFlag) {

@@ -43,8 +43,11 @@ class SharedQueues {
   void replace(QueueContents contents);
   // Empties both queues (program end, or before the first rebuild).
   void clear();
-  // Sorts both queues in `order`.
-  void sort(QueueOrder order);
+  // Sorts both queues in `order`. With `step`, the sort works on a copy outside the lock and
+  // calls `step` every so many entries (long work lets other threads in there); queues replaced
+  // meanwhile are sorted in their turn. False when `step` stopped it (the queues stay as they
+  // were).
+  bool sort(QueueOrder order, const SortStep& step = nullptr);
   // The queue marks after a case is saved: every entry of case `caseNr`, in both queues, gets
   // NEWUPDATE := `updateFlag`; then both queues are sorted in the order after marks. Returns
   // how many entries carried that case number.
