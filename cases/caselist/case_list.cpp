@@ -357,11 +357,17 @@ class CaseList final : public list::ListWindow {
     if (forms::ask(s_.forms, "  Are you sure to Delete All Closed Cases?", ui::Icon::Information,
                    {"&Yes", "&No"}, 2) != 1)
       return;
-    const ClosedCasesPass pass = deleteClosedCases(
-        sercaseFile(),
-        [this](std::uint32_t nr) { writeCaseLogEntry(s_, CaseLogKind::DeletedClosed, nr); },
-        // Many closed cases take a while: the other threads' windows answer in between.
-        [this] { return s_.env.ui.yieldBaton(); });
+    ClosedCasesSteps steps;
+    steps.entryOf = [this](std::uint32_t nr) {
+      return caseLogEntry(s_, CaseLogKind::DeletedClosed, nr);
+    };
+    // Many closed cases take a while: the other threads' windows answer in between, and while
+    // a batch's commit waits on the disk.
+    steps.betweenBatches = [this] { return s_.env.ui.yieldBaton(); };
+    steps.commitAside = [this](const std::function<void()>& commit) {
+      s_.env.ui.withoutBaton(commit);
+    };
+    const ClosedCasesPass pass = deleteClosedCases(sercaseFile(), *s_.dictionary.LogAccess, steps);
     if (pass.readFailure != store::Ok) {
       // The cases found before the failure are gone; say why the rest could not be read.
       s_.AppMessages.SetFileName(sercaseFile().name());
@@ -372,6 +378,9 @@ class CaseList final : public list::ListWindow {
     }
     if (!pass.failed.empty())
       forms::tell(s_.forms, closedCasesFailureText(pass.failed), ui::Icon::Information);
+    // Said once: a refused log would otherwise bring a box for every case.
+    if (pass.unlogged > 0)
+      forms::tell(s_.forms, std::string(kActivityLogFailure), ui::Icon::Exclamation);
     recount();
     // A list sorted by a column is sorted again: the cases gone leave its order.
     if (browser().view().sorted()) browser().view().Resort();
