@@ -23,10 +23,11 @@ QueueContents& SharedQueues::writable() {
   return *contents_;
 }
 
-void SharedQueues::replace(QueueContents contents) {
+void SharedQueues::replace(QueueContents contents, std::optional<QueueOrder> sortedBy) {
   auto fresh = std::make_shared<QueueContents>(std::move(contents));
   std::lock_guard lock(mutex_);
   contents_ = std::move(fresh);
+  order_ = sortedBy;
   ++generation_;
 }
 
@@ -37,9 +38,11 @@ void SharedQueues::clear() {
 bool SharedQueues::sort(QueueOrder order, const SortStep& step) {
   if (!step) {
     std::lock_guard lock(mutex_);
+    if (order_ == order) return true;
     QueueContents& c = writable();
     sortAft(c.AFT, order);
     sortBef(c.BEF, order);
+    order_ = order;
     ++generation_;
     return true;
   }
@@ -48,16 +51,21 @@ bool SharedQueues::sort(QueueOrder order, const SortStep& step) {
     std::uint64_t seen = 0;
     {
       std::lock_guard lock(mutex_);
+      if (order_ == order) return true;
       base = contents_;
       seen = generation_;
     }
-    auto sorted = std::make_shared<QueueContents>(*base);
+    // Sorted straight from the current queues: no copy of them beside the sorted one.
+    auto sorted = std::make_shared<QueueContents>();
+    if (!sortedAft(base->AFT, sorted->AFT, order, step) ||
+        !sortedBef(base->BEF, sorted->BEF, order, step))
+      return false;
     base.reset();
-    if (!sortAft(sorted->AFT, order, step) || !sortBef(sorted->BEF, order, step)) return false;
     std::lock_guard lock(mutex_);
     // A rescan or a mark update published while this one sorted: sort theirs, not these.
     if (generation_ != seen) continue;
     contents_ = std::move(sorted);
+    order_ = order;
     ++generation_;
     return true;
   }
@@ -75,6 +83,7 @@ std::size_t SharedQueues::updateMarks(std::uint32_t caseNr, std::uint16_t update
       }
   sortBef(c.BEF, QueueOrder::AfterMarks);
   sortAft(c.AFT, QueueOrder::AfterMarks);
+  order_ = QueueOrder::AfterMarks;
   ++generation_;
   return found;
 }

@@ -84,6 +84,13 @@ TEST(SharedQueuesTest, ASortInStepsSortsWhatWasPublishedMeanwhile) {
   ASSERT_EQ(sorted->AFT.size(), 3u);
   EXPECT_EQ(sorted->AFT[0].CASENR, 3u);
   EXPECT_EQ(sorted->AFT[2].CASENR, 1u);
+  // Queues already in that order are not sorted again.
+  const auto before = q.generation();
+  EXPECT_TRUE(q.sort(QueueOrder::Date, [] {
+    ADD_FAILURE() << "sorted again";
+    return true;
+  }));
+  EXPECT_EQ(q.generation(), before);
 
   q.replace({many, {}});
   const auto g = q.generation();
