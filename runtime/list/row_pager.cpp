@@ -79,8 +79,9 @@ void RowPager::Select(std::size_t index) {
   if (source_.count == 0) return;
   index = std::min(index, source_.count - 1);
   if (index >= top_ && index < top_ + pageRows()) {
+    // On the page already: the rows stay as they are.
     selected_ = index;
-    show();
+    window_.setSelected(list_, static_cast<int>(index - top_) + 1);
     return;
   }
   // Off the page: it comes on at the edge it was moved past.
