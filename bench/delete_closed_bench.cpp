@@ -88,7 +88,7 @@ std::uint64_t deleteClosed(const std::function<bool()>& yield,
         .userId = 1, .name = "Admin", .caseNr = nr, .action = "Deleted", .date = today});
   };
   steps.betweenBatches = yield;
-  steps.commitAside = aside;
+  steps.aside = aside;
   const cases::ClosedCasesPass pass = cases::deleteClosedCases(sercase, log, steps);
   if (!pass.failed.empty() || pass.readFailure != store::Ok) std::abort();
   log.shutdown();

@@ -21,6 +21,7 @@
 #include "runtime/forms/program_message.h"
 #include "runtime/list/list_window.h"
 #include "runtime/store/error.h"
+#include "runtime/text/clock.h"
 #include "runtime/ui/ui_runtime.h"
 #include "runtime/ui/window.h"
 
@@ -358,15 +359,25 @@ class CaseList final : public list::ListWindow {
                    {"&Yes", "&No"}, 2) != 1)
       return;
     ClosedCasesSteps steps;
-    steps.entryOf = [this](std::uint32_t nr) {
-      return caseLogEntry(s_, CaseLogKind::DeletedClosed, nr);
-    };
-    // Many closed cases take a while: the other threads' windows answer in between, and while
-    // a batch's commit waits on the disk.
+    // The entries are made while the deletions run without the baton: from copies of what they
+    // take from the program's state, and the clock.
+    const std::optional<core::jobs::LogEntry> like =
+        caseLogEntry(s_, CaseLogKind::DeletedClosed, 0);
+    const std::string user = like ? std::string(like->name) : std::string();
+    const text::Clock& clock = s_.env.clock;
+    if (like)
+      steps.entryOf = [&like, &user, &clock](std::uint32_t nr) {
+        core::jobs::LogEntry e = *like;
+        e.name = user;
+        e.caseNr = nr;
+        e.date = clock.today();
+        e.time = clock.now();
+        return std::optional<core::jobs::LogEntry>(e);
+      };
+    // Many closed cases take a while: the deletions run without the baton, and the other
+    // threads' windows answer between their batches.
     steps.betweenBatches = [this] { return s_.env.ui.yieldBaton(); };
-    steps.commitAside = [this](const std::function<void()>& commit) {
-      s_.env.ui.withoutBaton(commit);
-    };
+    steps.aside = [this](const std::function<void()>& batch) { s_.env.ui.withoutBaton(batch); };
     const ClosedCasesPass pass = deleteClosedCases(sercaseFile(), *s_.dictionary.LogAccess, steps);
     if (pass.readFailure != store::Ok) {
       // The cases found before the failure are gone; say why the rest could not be read.

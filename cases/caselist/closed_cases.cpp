@@ -68,7 +68,7 @@ ClosedCasesPass deleteClosedCases(data::FileAccess& sercase, data::FileAccess& l
   deletion.stillDue = isClosed;
   deletion.entryOf = steps.entryOf;
   deletion.betweenSteps = steps.betweenBatches;
-  deletion.commitAside = steps.commitAside;
+  deletion.aside = steps.aside;
   deletion.done = [&pass](const core::jobs::CaseToDelete& k, core::jobs::DeletionOutcome outcome,
                           bool entryRefused) {
     switch (outcome) {

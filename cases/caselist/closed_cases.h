@@ -33,8 +33,9 @@ struct ClosedCasesSteps {
   // Called between batches of the reading and of the deletions, with nothing open (long work
   // lets other threads in there); its false (the program ends) stops the pass where it is.
   std::function<bool()> betweenBatches;
-  // Handed each batch's commit to run (other threads may run while it waits on the disk).
-  std::function<void(const std::function<void()>&)> commitAside;
+  // Handed each batch of deletions to run without the baton (core::jobs::deleteCases); entryOf
+  // is called there.
+  std::function<void(const std::function<void()>&)> aside;
 };
 
 // Reads the case file in record order, then deletes the cases found closed, many in one

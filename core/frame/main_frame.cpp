@@ -97,9 +97,7 @@ void MainFrame::rescan(bool warnings) {
   if (!due.empty() && !rebuilt.stopped) {
     jobs::CaseDeletionSteps steps;
     steps.betweenSteps = hooks.betweenBatches;
-    steps.commitAside = [this](const std::function<void()>& commit) {
-      s_.env.ui.withoutBaton(commit);
-    };
+    steps.aside = [this](const std::function<void()>& step) { s_.env.ui.withoutBaton(step); };
     if (jobs_->deleteClosedCases(frame, due, std::move(steps)) > 0)
       if (const int t = s_.globals.slot(kBrowsCasesThread))
         s_.env.ui.postToThread(t, ui::EventGainFocus);

@@ -65,35 +65,69 @@ class Deletion {
     return steps_.entryOf ? steps_.entryOf(caseNr) : std::nullopt;
   }
 
-  bool commit() {
-    bool committed = false;
-    const auto run = [&] { committed = conn_.commit() == store::Ok; };
-    if (steps_.commitAside)
-      steps_.commitAside(run);
+  void aside(const std::function<void()>& work) const {
+    if (steps_.aside)
+      steps_.aside(work);
     else
-      run();
-    return committed;
+      work();
+  }
+
+  // One transaction of cases from `from` on, as many as a step holds, into `handled`. False
+  // when it failed (rolled back): `handled` then holds the cases done before the one that failed.
+  bool step(const std::vector<CaseToDelete>& cases, std::size_t from,
+            std::vector<Handled>& handled) {
+    handled.clear();
+    bool ok = false;
+    aside([&] {
+      if (conn_.begin() != store::Ok) return;
+      const Clock::time_point start = Clock::now();
+      for (std::size_t i = from; i < cases.size() && handled.size() < kMostCasesInAStep &&
+                                 Clock::now() - start < kDeletionStep;
+           ++i) {
+        Handled h;
+        if (!deleteOne(cases[i], true, h)) {
+          conn_.rollback();
+          return;
+        }
+        handled.push_back(h);
+      }
+      ok = conn_.commit() == store::Ok;
+    });
+    return ok;
   }
 
   // One case in a transaction of its own, its entry written after the commit: a refused entry
   // does not keep the case.
   Handled alone(const CaseToDelete& k) {
     Handled h;
-    if (conn_.begin() != store::Ok) return h;
-    if (!deleteOne(k, false, h)) {
-      conn_.rollback();
-      return {DeletionOutcome::Failed, false};
-    }
-    if (!commit()) return {DeletionOutcome::Failed, false};
-    if (h.outcome == DeletionOutcome::Deleted)
-      if (const std::optional<LogEntry> entry = entryOf(k.caseNr))
-        h.entryRefused = !logUsable_ || addLogEntry(log_, *entry) != store::Ok;
+    aside([&] {
+      if (conn_.begin() != store::Ok) {
+        lockedOut_ = store::lastError().code == store::RecordNotAvailable;
+        return;
+      }
+      if (!deleteOne(k, false, h)) {
+        lockedOut_ = store::lastError().code == store::RecordNotAvailable;
+        conn_.rollback();
+        h = {DeletionOutcome::Failed, false};
+        return;
+      }
+      if (conn_.commit() != store::Ok) {
+        lockedOut_ = store::lastError().code == store::RecordNotAvailable;
+        h = {DeletionOutcome::Failed, false};
+        return;
+      }
+      if (h.outcome == DeletionOutcome::Deleted)
+        if (const std::optional<LogEntry> entry = entryOf(k.caseNr))
+          h.entryRefused = !logUsable_ || addLogEntry(log_, *entry) != store::Ok;
+    });
     return h;
   }
 
   void tell(const CaseToDelete& k, const Handled& h) const {
     if (steps_.done) steps_.done(k, h.outcome, h.entryRefused);
   }
+  // Another station kept the files locked past the lock-recovery time, even for one case.
+  bool lockedOut() const { return lockedOut_; }
 
  private:
   store::Connection& conn_;
@@ -102,6 +136,7 @@ class Deletion {
   data::FileAccess& log_;
   const CaseDeletionSteps& steps_;
   bool logUsable_;
+  bool lockedOut_ = false;
 };
 
 }  // namespace
@@ -117,30 +152,14 @@ bool deleteCases(data::FileAccess& sercase, data::FileAccess& log,
   }
   FileUse logUse(log);
   Deletion d(sercase, log, steps, logUse.ok());
-  store::Connection& conn = data::FileAccess::threadConnection();
   std::vector<Handled> handled;
   std::size_t next = 0;
   while (next < cases.size()) {
     if (next > 0 && steps.betweenSteps && !steps.betweenSteps()) return false;
     const std::size_t from = next;
-    handled.clear();
-    bool ok = conn.begin() == store::Ok;
-    const Clock::time_point start = Clock::now();
-    while (ok && next < cases.size() && handled.size() < kMostCasesInAStep &&
-           Clock::now() - start < kDeletionStep) {
-      Handled h;
-      ok = d.deleteOne(cases[next], true, h);
-      if (!ok) break;
-      handled.push_back(h);
-      ++next;
-    }
-    if (ok) {
-      ok = d.commit();
-    } else {
-      conn.rollback();
-    }
-    if (ok) {
+    if (d.step(cases, from, handled)) {
       for (std::size_t i = 0; i < handled.size(); ++i) d.tell(cases[from + i], handled[i]);
+      next = from + handled.size();
       continue;
     }
     // Nothing of the step stands: its cases one at a time, the one that failed included.
@@ -148,6 +167,11 @@ bool deleteCases(data::FileAccess& sercase, data::FileAccess& log,
     for (next = from; next < end; ++next) {
       if (next > from && steps.betweenSteps && !steps.betweenSteps()) return false;
       d.tell(cases[next], d.alone(cases[next]));
+      if (d.lockedOut()) {
+        // Each case would wait as long again: the rest are not deleted, and said so.
+        for (++next; next < cases.size(); ++next) d.tell(cases[next], {});
+        return true;
+      }
     }
   }
   return true;

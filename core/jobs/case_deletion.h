@@ -2,14 +2,19 @@
 // Deleting many cases at once, each with its "Deleted" entry in the activity log: "Delete
 // Clo&sed" and the scheduled deletion of closed cases.
 //
-// The cases go in transactions of many, each case with its entry, every transaction as long as
-// a short step of long work (kDeletionStep); the caller lets the other threads run between two
-// steps, with no transaction or read statement open. A case is deleted only while it is still
+// The cases go in transactions of many, each case with its entry: a transaction for every case
+// would journal and flush the same pages of the file's keys again and again, many times the
+// work of the deletions. A step (one transaction) is bounded by kDeletionStep and
+// kMostCasesInAStep. The caller runs each step without the baton (`aside`: it touches only the
+// thread's own store connection and files), so no other thread waits for it, and lets them run
+// between two steps, with no transaction or read statement open; another station's write waits
+// at most one step for the files. A case is deleted only while it is still
 // the one the scan read, or, when another station changed it since, still to be deleted as it
 // stands now; a case that has gone meanwhile is left to whoever removed it. When a transaction
 // fails (a full disk, another station's lock), it is rolled back and its cases are deleted one
 // at a time, each committed alone and its entry written after it, so that every case that cannot
-// be deleted is known and the others go.
+// be deleted is known and the others go. When even one case alone cannot have the files within
+// the lock-recovery time, the cases left are failed without a try (each would wait as long).
 //
 // Runs on a program thread; the Sercase and Log files are used on it (opened for the call when
 // they are not open), and must not be in a transaction when it is called.
@@ -36,9 +41,9 @@ enum class DeletionOutcome {
 };
 
 // The work of one transaction, commit excluded.
-inline constexpr std::chrono::milliseconds kDeletionStep{8};
+inline constexpr std::chrono::milliseconds kDeletionStep{250};
 // And at most this many cases in one.
-inline constexpr std::size_t kMostCasesInAStep = 4000;
+inline constexpr std::size_t kMostCasesInAStep = 10000;
 
 // A case as the scan read it: where (a watched position) and its number.
 struct CaseToDelete {
@@ -47,15 +52,16 @@ struct CaseToDelete {
 };
 
 struct CaseDeletionSteps {
-  // Whether a case that changed since the scan is still to be deleted as it stands now.
+  // Whether a case that changed since the scan is still to be deleted as it stands now. Called
+  // inside a step: it may read only what no other thread changes.
   std::function<bool(const SercaseRecord&)> stillDue;
-  // The entry to write for a deleted case; none writes no entry.
+  // The entry to write for a deleted case; none writes no entry. Called inside a step, as
+  // stillDue; the texts it refers to must last until the step ends.
   std::function<std::optional<LogEntry>(std::uint32_t caseNr)> entryOf;
   // Called between two steps with nothing open; false (the program ends) stops the deletion.
   std::function<bool()> betweenSteps;
-  // Handed each step's commit to run (a commit waits on the disk: other threads may run
-  // meanwhile); empty: the commit runs at once.
-  std::function<void(const std::function<void()>&)> commitAside;
+  // Handed each step to run (UiRuntime::withoutBaton); empty: the step runs at once.
+  std::function<void(const std::function<void()>&)> aside;
   // Told of every case handled, once its deletion is committed or has failed: its outcome
   // (Deleted, Changed, Gone or Failed) and, for a deleted case, whether its entry was refused.
   std::function<void(const CaseToDelete&, DeletionOutcome, bool entryRefused)> done;

@@ -19,7 +19,7 @@ namespace trv::core::jobs {
 // them), through deleteCases(): a case changed since the scan goes only when it is still closed
 // and due at `now` as it stands; each deleted case gets the entry "Deleted" by "Server",
 // stamped by `clock`, whether logging is on or not (a refused entry is not reported). Its memos
-// go with it; its log entries stay. `steps` gives betweenSteps, commitAside and done (stillDue
+// go with it; its log entries stay. `steps` gives betweenSteps, aside and done (stillDue
 // and entryOf are this deletion's own). Runs on the scanning thread after the scan, outside any
 // transaction; the caller posts gain focus to the case list when a case was deleted. Returns
 // how many cases were deleted.

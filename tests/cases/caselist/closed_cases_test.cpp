@@ -153,6 +153,32 @@ TEST_F(ClosedCasesTest, ACaseThatCannotBeDeletedIsReportedAndTheOthersGo) {
   EXPECT_EQ(logged(), (std::vector<std::uint32_t>{2, 4}));
 }
 
+// Another station keeps the case file locked: the batch and then its first case alone wait the
+// lock-recovery time in vain, and every case left is reported without a wait of its own.
+TEST_F(ClosedCasesTest, WhileAnotherStationKeepsTheFileLockedEveryCaseIsReported) {
+  add(1, "Closed");
+  add(2, "Active");
+  add(3, "Closed");
+  add(4, "Closed");
+  store::Connection station;
+  store::FileId id = -1;
+  ASSERT_EQ(station.open(cases().decl(), cases().name(), store::OpenMode::Shared, &id), store::Ok);
+  // Its write, not yet committed, lets the pass read but not write.
+  ASSERT_EQ(station.begin(), store::Ok);
+  store::RecordBuffer b(cases().decl());
+  ASSERT_EQ(station.setFileOrder(id), store::Ok);
+  ASSERT_EQ(station.next(id, b), store::Ok);
+  b.position.version = 0;
+  ASSERT_EQ(station.put(id, b), store::Ok);
+  data::FileAccess::threadConnection().setLockRecoverySeconds(1);
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), logging());
+  data::FileAccess::threadConnection().setLockRecoverySeconds(10);
+  station.rollback();
+  EXPECT_EQ(pass.failed, (std::vector<std::uint32_t>{1, 3, 4}));
+  EXPECT_EQ(pass.deleted, 0u);
+  EXPECT_EQ(stored(), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+}
+
 // A refused log entry does not keep the case: the case goes, and the pass says how many
 // entries were not written.
 TEST_F(ClosedCasesTest, ARefusedLogEntryLeavesTheCaseDeletedAndIsCounted) {
