@@ -8,6 +8,7 @@
 // cases (see bench_support.h).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -66,9 +67,11 @@ void freshCopies() {
   for (DataFile f : {DataFile::Sercase, DataFile::Log}) {
     fs::remove(copyOf(f));
     fs::copy_file(core::filePath(bench::databaseFolder(), f), copyOf(f));
+    // The copy's writes on the disk before the run: every run starts from the same state.
+    const int fd = ::open(copyOf(f).c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) std::abort();
+    ::close(fd);
   }
-  // Out of the page cache of the copies' writes: the runs below start from the same disk state.
-  ::sync();
 }
 
 // The pass as the case list runs it (on the calling thread; `yield` and `aside` as the case list
