@@ -41,9 +41,9 @@ enum class DeletionOutcome {
 };
 
 // The work of one transaction, commit excluded.
-inline constexpr std::chrono::milliseconds kDeletionStep{250};
+inline constexpr std::chrono::milliseconds kDeletionStep{500};
 // And at most this many cases in one.
-inline constexpr std::size_t kMostCasesInAStep = 10000;
+inline constexpr std::size_t kMostCasesInAStep = 20000;
 
 // A case as the scan read it: where (a watched position) and its number.
 struct CaseToDelete {
