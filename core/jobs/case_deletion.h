@@ -8,7 +8,9 @@
 // kMostCasesInAStep. The caller runs each step without the baton (`aside`: it touches only the
 // thread's own store connection and files), so no other thread waits for it, and lets them run
 // between two steps, with no transaction or read statement open; another station's write waits
-// at most one step for the files. A case is deleted only while it is still
+// at most one step for the files (the longer the steps, the fewer times the same pages of the
+// case file's keys are journalled: at 10^6 cases steps of half a second took 2.5 times one
+// transaction, steps of two seconds 1.7 times). A case is deleted only while it is still
 // the one the scan read, or, when another station changed it since, still to be deleted as it
 // stands now; a case that has gone meanwhile is left to whoever removed it. When a transaction
 // fails (a full disk, another station's lock), it is rolled back and its cases are deleted one
@@ -41,9 +43,9 @@ enum class DeletionOutcome {
 };
 
 // The work of one transaction, commit excluded.
-inline constexpr std::chrono::milliseconds kDeletionStep{500};
+inline constexpr std::chrono::milliseconds kDeletionStep{2000};
 // And at most this many cases in one.
-inline constexpr std::size_t kMostCasesInAStep = 20000;
+inline constexpr std::size_t kMostCasesInAStep = 100000;
 
 // A case as the scan read it: where (a watched position) and its number.
 struct CaseToDelete {
