@@ -21,6 +21,7 @@
 #include "runtime/forms/program_message.h"
 #include "runtime/list/list_window.h"
 #include "runtime/store/error.h"
+#include "runtime/text/clock.h"
 #include "runtime/ui/ui_runtime.h"
 #include "runtime/ui/window.h"
 
@@ -366,11 +367,27 @@ class CaseList final : public list::ListWindow {
     if (forms::ask(s_.forms, "  Are you sure to Delete All Closed Cases?", ui::Icon::Information,
                    {"&Yes", "&No"}, 2) != 1)
       return;
-    const ClosedCasesPass pass = deleteClosedCases(
-        sercaseFile(),
-        [this](std::uint32_t nr) { writeCaseLogEntry(s_, CaseLogKind::DeletedClosed, nr); },
-        // Many closed cases take a while: the other threads' windows answer in between.
-        [this] { return s_.env.ui.yieldBaton(); });
+    ClosedCasesSteps steps;
+    // The entries are made while the deletions run without the baton: from copies of what they
+    // take from the program's state, and the clock.
+    const std::optional<core::jobs::LogEntry> like =
+        caseLogEntry(s_, CaseLogKind::DeletedClosed, 0);
+    const std::string user = like ? std::string(like->name) : std::string();
+    const text::Clock& clock = s_.env.clock;
+    if (like)
+      steps.entryOf = [&like, &user, &clock](std::uint32_t nr) {
+        core::jobs::LogEntry e = *like;
+        e.name = user;
+        e.caseNr = nr;
+        e.date = clock.today();
+        e.time = clock.now();
+        return std::optional<core::jobs::LogEntry>(e);
+      };
+    // Many closed cases take a while: the deletions run without the baton, and the other
+    // threads' windows answer between their batches.
+    steps.betweenBatches = [this] { return s_.env.ui.yieldBaton(); };
+    steps.aside = [this](const std::function<void()>& batch) { s_.env.ui.withoutBaton(batch); };
+    const ClosedCasesPass pass = deleteClosedCases(sercaseFile(), *s_.dictionary.LogAccess, steps);
     if (pass.readFailure != store::Ok) {
       // The cases found before the failure are gone; say why the rest could not be read.
       s_.AppMessages.SetFileName(sercaseFile().name());
@@ -381,6 +398,9 @@ class CaseList final : public list::ListWindow {
     }
     if (!pass.failed.empty())
       forms::tell(s_.forms, closedCasesFailureText(pass.failed), ui::Icon::Information);
+    // Said once: a refused log would otherwise bring a box for every case.
+    if (pass.unlogged > 0)
+      forms::tell(s_.forms, std::string(kActivityLogFailure), ui::Icon::Exclamation);
     recount();
     // A list sorted by a column is sorted again: the cases gone leave its order.
     if (browser().view().sorted()) browser().view().Resort();

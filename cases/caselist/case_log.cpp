@@ -22,8 +22,9 @@ std::string_view caseLogWord(CaseLogKind kind) {
   return core::kActionDeleted;
 }
 
-void writeCaseLogEntry(core::ProgramState& s, CaseLogKind kind, std::uint32_t caseNr) {
-  if (s.sys.DoLog != 1) return;
+std::optional<core::jobs::LogEntry> caseLogEntry(const core::ProgramState& s, CaseLogKind kind,
+                                                 std::uint32_t caseNr) {
+  if (s.sys.DoLog != 1) return std::nullopt;
   core::jobs::LogEntry e;
   e.userId = s.user.Id;
   e.name = s.user.Name;
@@ -31,7 +32,13 @@ void writeCaseLogEntry(core::ProgramState& s, CaseLogKind kind, std::uint32_t ca
   e.action = caseLogWord(kind);
   e.date = s.env.clock.today();
   e.time = s.env.clock.now();
-  if (core::jobs::addLogEntry(*s.dictionary.LogAccess, e) != store::Ok)
+  return e;
+}
+
+void writeCaseLogEntry(core::ProgramState& s, CaseLogKind kind, std::uint32_t caseNr) {
+  const std::optional<core::jobs::LogEntry> e = caseLogEntry(s, kind, caseNr);
+  if (!e) return;
+  if (core::jobs::addLogEntry(*s.dictionary.LogAccess, *e) != store::Ok)
     forms::tell(s.forms, std::string(kActivityLogFailure), ui::Icon::Exclamation);
 }
 

@@ -4,7 +4,10 @@
 // workstation's clock.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "core/jobs/activity_log.h"
 
 namespace trv::core {
 class ProgramState;
@@ -21,6 +24,11 @@ enum class CaseLogKind : int {
 
 // The action word of the kind ("Deleted", "Yanked", "Assign").
 std::string_view caseLogWord(CaseLogKind kind);
+
+// The entry for case `caseNr` while activity logging is on (SysDoLog 1), none otherwise. Its
+// texts refer to the state's user name and must be written before that changes.
+std::optional<core::jobs::LogEntry> caseLogEntry(const core::ProgramState& state, CaseLogKind kind,
+                                                 std::uint32_t caseNr);
 
 // Adds the entry for case `caseNr` while activity logging is on (SysDoLog 1); nothing otherwise.
 // A refused entry shows "Activity Log Update Failure" (the program's caption, exclamation icon)

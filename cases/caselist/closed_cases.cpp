@@ -5,6 +5,7 @@
 
 #include "core/data/records.h"
 #include "core/data/words.h"
+#include "core/jobs/case_deletion.h"
 #include "runtime/data/file_access.h"
 #include "runtime/store/error.h"
 
@@ -12,23 +13,16 @@ namespace trv::cases {
 namespace {
 
 constexpr int kScanBatchRows = 500;
-// Each deletion is a transaction of its own, a fraction of a millisecond.
-constexpr int kDeletionsPerBatch = 50;
 constexpr std::size_t kFailuresListed = 10;
-
-struct Found {
-  store::Position position;
-  std::uint32_t caseNr = 0;
-};
 
 bool isClosed(const core::SercaseRecord& c) {
   return c.Status == core::kStatusClosed;
 }
 
 // The closed cases, in record order; the store's failure when the file could not be read to
-// its end.
-store::Code findClosed(data::FileAccess& sercase, std::vector<Found>& out,
-                       const std::function<bool()>& betweenBatches) {
+// its end; `stopped` when betweenBatches stopped the reading.
+store::Code findClosed(data::FileAccess& sercase, std::vector<core::jobs::CaseToDelete>& out,
+                       const std::function<bool()>& betweenBatches, bool& stopped) {
   store::Connection& conn = data::FileAccess::threadConnection();
   const store::FileId file = sercase.fileId();
   store::RecordBuffer buf(sercase.decl());
@@ -42,6 +36,7 @@ store::Code findClosed(data::FileAccess& sercase, std::vector<Found>& out,
     if (++inBatch > kScanBatchRows) {
       inBatch = 1;
       if (betweenBatches && !betweenBatches()) {
+        stopped = true;
         code = store::RecordNotFound;
         break;
       }
@@ -58,38 +53,39 @@ store::Code findClosed(data::FileAccess& sercase, std::vector<Found>& out,
 
 }  // namespace
 
-ClosedCasesPass deleteClosedCases(data::FileAccess& sercase,
-                                  const std::function<void(std::uint32_t)>& deleted,
-                                  const std::function<bool()>& betweenBatches) {
+ClosedCasesPass deleteClosedCases(data::FileAccess& sercase, data::FileAccess& log,
+                                  const ClosedCasesSteps& steps) {
   ClosedCasesPass pass;
   if (sercase.useFile() != data::LevelOk) {
     pass.readFailure = store::FileNotOpen;
     return pass;
   }
-  std::vector<Found> closed;
-  pass.readFailure = findClosed(sercase, closed, betweenBatches);
-  int inBatch = 0;
-  for (const Found& f : closed) {
-    if (++inBatch > kDeletionsPerBatch) {
-      inBatch = 1;
-      if (betweenBatches && !betweenBatches()) break;
+  std::vector<core::jobs::CaseToDelete> closed;
+  bool stopped = false;
+  pass.readFailure = findClosed(sercase, closed, steps.betweenBatches, stopped);
+  if (stopped) return pass;
+  core::jobs::CaseDeletionSteps deletion;
+  deletion.stillDue = isClosed;
+  deletion.entryOf = steps.entryOf;
+  deletion.betweenSteps = steps.betweenBatches;
+  deletion.aside = steps.aside;
+  deletion.done = [&pass](const core::jobs::CaseToDelete& k, core::jobs::DeletionOutcome outcome,
+                          bool entryRefused) {
+    switch (outcome) {
+      case core::jobs::DeletionOutcome::Deleted:
+        ++pass.found;
+        ++pass.deleted;
+        if (entryRefused) ++pass.unlogged;
+        break;
+      case core::jobs::DeletionOutcome::Failed:
+        ++pass.found;
+        pass.failed.push_back(k.caseNr);
+        break;
+      default:  // re-opened or deleted by another station meanwhile
+        break;
     }
-    // The case as stored now: still there, still closed.
-    const store::Code read = sercase.reget(f.position);
-    if (read == store::RecordNotFound) continue;
-    if (read != store::Ok) {
-      ++pass.found;
-      pass.failed.push_back(f.caseNr);
-      continue;
-    }
-    if (!isClosed(sercase.record<core::SercaseRecord>())) continue;
-    ++pass.found;
-    if (sercase.remove() != store::Ok) {
-      pass.failed.push_back(f.caseNr);
-      continue;
-    }
-    if (deleted) deleted(f.caseNr);
-  }
+  };
+  (void)core::jobs::deleteCases(sercase, log, closed, deletion);
   return pass;
 }
 

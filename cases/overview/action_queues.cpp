@@ -1,6 +1,8 @@
 #include "cases/overview/action_queues.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "runtime/forms/form_globals.h"
 #include "runtime/forms/procedures.h"
 #include "runtime/list/list_format.h"
+#include "runtime/list/row_pager.h"
 #include "runtime/text/charset.h"
 #include "runtime/text/clock.h"
 #include "runtime/text/fixed_string.h"
@@ -100,6 +103,8 @@ class ActionOverview {
     const int me = ui::UiRuntime::currentThread();
     open();
     if (w_) loop();
+    toDo_.reset();
+    late_.reset();
     w_.reset();
     auto it = s_.globals.slots.find(core::kActionQueuesThread);
     if (it != s_.globals.slots.end() && it->second == me) it->second = 0;
@@ -113,6 +118,7 @@ class ActionOverview {
   const std::vector<core::QueueEntry>& queueOf(int list) const {
     return list == kListLate ? shown_->BEF : shown_->AFT;
   }
+  list::RowPager& pagerOf(int list) { return list == kListLate ? *late_ : *toDo_; }
 
   void open() {
     int x = static_cast<int>(s_.AppSettings.ReadNumber(kBrowses, "QueXPosition"));
@@ -125,6 +131,9 @@ class ActionOverview {
     w_->setTimer(timerPeriod(s_.sys.RefreshInterval));
     // Enter on a list opens its case; on a button it presses the button.
     w_->alert(ui::KeyEnter);
+    // The queues may hold hundreds of thousands of entries: each list holds a page of them.
+    toDo_ = std::make_unique<list::RowPager>(*w_, OverviewListToProcess);
+    late_ = std::make_unique<list::RowPager>(*w_, OverviewListLate);
     shown_ = q_.snapshot();
     stampClock();
   }
@@ -132,6 +141,11 @@ class ActionOverview {
   void loop() {
     ui::Event e;
     while (w_->accept(e)) {
+      if (isList(e.control) && pagerOf(e.control).HandleEvent(e)) {
+        // A list key moved the selection: a new selection as a click gives.
+        if (e.number == ui::EventAlertKey) onNewSelection(e.control);
+        if (e.number != ui::EventNewSelection) continue;
+      }
       switch (e.number) {
         case ui::EventOpenWindow:
           onOpenWindow();
@@ -212,7 +226,7 @@ class ActionOverview {
     setIcons();
     stampClock();
     setTitle();
-    q_.sort(core::orderOfChoice(sortChoice_));
+    sortQueues();
     redisplay();
     recount();
   }
@@ -317,7 +331,7 @@ class ActionOverview {
       showSelection(active_);
       openCase(active_);
     }
-    q_.sort(core::orderOfChoice(sortChoice_));
+    sortQueues();
     redisplay();
     recount();
   }
@@ -329,22 +343,23 @@ class ActionOverview {
   // The list gets the focus: it becomes the active list and the other loses its selection.
   void onListSelected(int list) {
     active_ = list;
-    w_->setSelected(otherList(list), 0);
+    pagerOf(otherList(list)).Unselect();
     recount();
     const bool empty = queueOf(list).empty();
     w_->setDisabled(OverviewUpdate, empty);
     w_->setHidden(OverviewProblemPrompt, empty);
     w_->setHidden(OverviewOwnerPrompt, empty || own());
-    if (!empty && w_->selected(list) == 0) w_->setSelected(list, 1);
+    // The first row the list shows.
+    if (!empty && !pagerOf(list).selected()) pagerOf(list).Select(pagerOf(list).top());
     w_->post(ui::EventNewSelection, list);
   }
 
   void onNewSelection(int list) {
     // A click on a row of the other list makes that list the active one, so that "&Update"
     // opens the case the user sees selected.
-    if (active_ != list && w_->selected(list) != 0) {
+    if (active_ != list && pagerOf(list).selected()) {
       active_ = list;
-      w_->setSelected(otherList(list), 0);
+      pagerOf(otherList(list)).Unselect();
     }
     showSelection(list);
   }
@@ -365,18 +380,18 @@ class ActionOverview {
   }
 
   // The entry of the list's selected row, as the list shows it; null for none.
-  const core::QueueEntry* selectedEntry(int list) const {
+  const core::QueueEntry* selectedEntry(int list) {
     const auto& queue = queueOf(list);
-    const int row = w_->selected(list);
-    if (row < 1 || row > static_cast<int>(queue.size())) return nullptr;
-    return &queue[static_cast<std::size_t>(row - 1)];
+    const std::optional<std::size_t> at = pagerOf(list).selected();
+    if (!at || *at >= queue.size()) return nullptr;
+    return &queue[*at];
   }
 
   // Row 1 of `list` selected, the other list without a selected row.
   void activate(int list) {
     active_ = list;
-    w_->setSelected(otherList(list), 0);
-    if (!queueOf(list).empty()) w_->setSelected(list, 1);
+    pagerOf(otherList(list)).Unselect();
+    if (!queueOf(list).empty()) pagerOf(list).Select(0);
     showSelection(list);
     w_->post(ui::EventNewSelection, list);
   }
@@ -408,15 +423,23 @@ class ActionOverview {
     if (active_ != 0) showSelection(active_);
   }
 
+  // Both lists show the queues as they are now: rows are made only for the page on show, and
+  // each list's selection stays on its case.
   void redisplay() {
     shown_ = q_.snapshot();
-    std::vector<ui::ListRow> rows;
     for (int list : {kListToProcess, kListLate}) {
-      rows.clear();
-      rows.reserve(queueOf(list).size());
-      for (const core::QueueEntry& e : queueOf(list)) rows.push_back(queueRow(e));
-      w_->setRows(list, std::move(rows));
+      const core::SharedQueues::Snapshot held = shown_;
+      const std::vector<core::QueueEntry>* queue = &queueOf(list);
+      pagerOf(list).SetSource(
+          {queue->size(), [held, queue](std::size_t i) { return queueRow((*queue)[i]); },
+           [held, queue](std::size_t i) { return std::uint64_t{(*queue)[i].CASENR}; }});
     }
+  }
+
+  // Sorts the queues by the sort choice, giving the other threads their turn while a long
+  // queue sorts.
+  void sortQueues() {
+    (void)q_.sort(core::orderOfChoice(sortChoice_), [this] { return s_.env.ui.yieldBaton(); });
   }
 
   void recount() {
@@ -441,6 +464,8 @@ class ActionOverview {
   core::ProgramState& s_;
   core::SharedQueues& q_;
   std::unique_ptr<ui::Window> w_;
+  std::unique_ptr<list::RowPager> toDo_;
+  std::unique_ptr<list::RowPager> late_;
   core::SharedQueues::Snapshot shown_;  // what the lists show now
   long long sortChoice_ = 0;
   int active_ = 0;  // 0 none, else the list number

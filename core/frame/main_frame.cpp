@@ -1,5 +1,8 @@
 #include "core/frame/main_frame.h"
 
+#include <functional>
+#include <vector>
+
 #include "core/data/records.h"
 #include "core/frame/app_splash.h"
 #include "core/frame/case_message.h"
@@ -80,17 +83,25 @@ void MainFrame::rescan(bool warnings) {
   jobs::FrameState& frame = jobState();
   RescanHooks hooks;
   hooks.beforeRebuild = [&] { jobs_->timedBackup(frame); };
+  // Closed cases due for deletion are deleted once the scan is over, many in one transaction.
+  std::vector<jobs::CaseToDelete> due;
   hooks.closedCase = [&](const SercaseRecord& kase, const store::Position& at) {
-    if (jobs_->closedCase(frame, kase, at) != jobs::DeletionOutcome::Deleted) return false;
-    if (const int t = s_.globals.slot(kBrowsCasesThread))
-      s_.env.ui.postToThread(t, ui::EventGainFocus);
-    return true;
+    if (jobs_->closedCaseDue(frame, kase)) due.push_back({at, kase.CaseNr});
+    return false;
   };
   // A large case file takes a while to read: the other threads' windows answer in between.
   hooks.betweenBatches = [this] { return s_.env.ui.yieldBaton(); };
   const RescanInputs inputs{s_.user.Name, s_.user.Level, s_.HideOnHold};
-  (void)rebuildQueues(s_.queues, *s_.dictionary.SercaseAccess, s_.AppSettings, inputs, s_.env.clock,
-                      hooks);
+  const RebuildOutcome rebuilt = rebuildQueues(s_.queues, *s_.dictionary.SercaseAccess,
+                                               s_.AppSettings, inputs, s_.env.clock, hooks);
+  if (!due.empty() && !rebuilt.stopped) {
+    jobs::CaseDeletionSteps steps;
+    steps.betweenSteps = hooks.betweenBatches;
+    steps.aside = [this](const std::function<void()>& step) { s_.env.ui.withoutBaton(step); };
+    if (jobs_->deleteClosedCases(frame, due, std::move(steps)) > 0)
+      if (const int t = s_.globals.slot(kBrowsCasesThread))
+        s_.env.ui.postToThread(t, ui::EventGainFocus);
+  }
   // The timed backup may have stamped the frame's buffer: keep it.
   s_.dictionary.SysAccess->record<SysRecord>().BackUpFlag = frame.sys.BackUpFlag;
   if (!warnings) return;

@@ -23,9 +23,27 @@ BackupReport FrameJobs::timedBackup(FrameState& frame) {
   return backUp(frame, "Server");
 }
 
+bool FrameJobs::closedCaseDue(const FrameState& frame, const SercaseRecord& kase) const {
+  return kase.Status == "Closed" && jobs::closedCaseDue(frame.copies, kase.Cdate, now());
+}
+
+std::size_t FrameJobs::deleteClosedCases(const FrameState& frame,
+                                         const std::vector<CaseToDelete>& due,
+                                         CaseDeletionSteps steps) {
+  return deleteDueClosedCases(env_.sercase, env_.log, frame.copies, due, env_.clock,
+                              std::move(steps));
+}
+
 DeletionOutcome FrameJobs::closedCase(const FrameState& frame, const SercaseRecord& kase,
                                       store::Position read) {
-  return deleteClosedCase(env_.sercase, env_.log, frame.copies, kase, read, now());
+  if (!closedCaseDue(frame, kase)) return DeletionOutcome::NotDue;
+  // Without a version the delete could not tell a re-opened case from the one that was read.
+  if (!read.valid() || read.version == 0) return DeletionOutcome::Failed;
+  DeletionOutcome outcome = DeletionOutcome::Failed;
+  CaseDeletionSteps steps;
+  steps.done = [&outcome](const CaseToDelete&, DeletionOutcome o, bool) { outcome = o; };
+  (void)deleteClosedCases(frame, {{read, kase.CaseNr}}, std::move(steps));
+  return outcome;
 }
 
 bool FrameJobs::writeLogOut(const FrameState& frame) {

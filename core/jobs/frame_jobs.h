@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/data/records.h"
 #include "core/jobs/backup.h"
@@ -72,7 +73,14 @@ class FrameJobs {
   // signed on for days keeps making its backups.
   BackupReport timedBackup(FrameState& frame);
 
-  // The scheduled deletion of one closed case read by the rebuild (deleteClosedCase()).
+  // Whether the scheduled deletion takes this case read by the rebuild now: closed, and due by
+  // closedCaseDue().
+  bool closedCaseDue(const FrameState& frame, const SercaseRecord& kase) const;
+  // The scheduled deletion of the closed cases the rebuild found due (deleteDueClosedCases()).
+  // Returns how many were deleted.
+  std::size_t deleteClosedCases(const FrameState& frame, const std::vector<CaseToDelete>& due,
+                                CaseDeletionSteps steps);
+  // The same for one case read by the rebuild at `read`: NotDue when closedCaseDue() says no.
   DeletionOutcome closedCase(const FrameState& frame, const SercaseRecord& kase,
                              store::Position read);
 

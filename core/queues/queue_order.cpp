@@ -55,10 +55,13 @@ bool before(const SortKey& a, const SortKey& b) {
 
 // A stable merge sort of the entries' keys, then one pass that puts the entries in that order.
 // It goes in steps: `step` every kSortStepEntries keys handled.
-bool sortQueue(std::vector<QueueEntry>& q, bool latestFirst, QueueOrder order,
-               const SortStep& step) {
+bool sortInto(const std::vector<QueueEntry>& q, std::vector<QueueEntry>& sorted, bool latestFirst,
+              QueueOrder order, const SortStep& step) {
   const std::size_t n = q.size();
-  if (n < 2) return true;
+  if (n < 2) {
+    sorted = q;
+    return true;
+  }
   int budget = kSortStepEntries;
   auto tick = [&](int handled) {
     budget -= handled;
@@ -96,7 +99,7 @@ bool sortQueue(std::vector<QueueEntry>& q, bool latestFirst, QueueOrder order,
   }
   // The entries in that order, copied (reads spread over the queue, writes in a row, so the
   // reads of several entries can be under way at once).
-  std::vector<QueueEntry> sorted;
+  sorted.clear();
   sorted.reserve(n);
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < n; ++k) {
@@ -104,6 +107,14 @@ bool sortQueue(std::vector<QueueEntry>& q, bool latestFirst, QueueOrder order,
     sorted.push_back(q[from[k].at]);
     if (!tick(4)) return false;  // an entry weighs about four keys
   }
+  return true;
+}
+
+bool sortQueue(std::vector<QueueEntry>& q, bool latestFirst, QueueOrder order,
+               const SortStep& step) {
+  if (q.size() < 2) return true;
+  std::vector<QueueEntry> sorted;
+  if (!sortInto(q, sorted, latestFirst, order, step)) return false;
   q.swap(sorted);
   return true;
 }
@@ -116,6 +127,16 @@ bool sortAft(std::vector<QueueEntry>& aft, QueueOrder order, const SortStep& ste
 
 bool sortBef(std::vector<QueueEntry>& bef, QueueOrder order, const SortStep& step) {
   return sortQueue(bef, true, order, step);
+}
+
+bool sortedAft(const std::vector<QueueEntry>& aft, std::vector<QueueEntry>& out, QueueOrder order,
+               const SortStep& step) {
+  return sortInto(aft, out, false, order, step);
+}
+
+bool sortedBef(const std::vector<QueueEntry>& bef, std::vector<QueueEntry>& out, QueueOrder order,
+               const SortStep& step) {
+  return sortInto(bef, out, true, order, step);
 }
 
 }  // namespace trv::core

@@ -30,5 +30,11 @@ inline constexpr int kSortStepEntries = 32768;
 // Each returns false when `step` stopped it (the queue is then as it was), else true.
 bool sortAft(std::vector<QueueEntry>& aft, QueueOrder order, const SortStep& step = nullptr);
 bool sortBef(std::vector<QueueEntry>& bef, QueueOrder order, const SortStep& step = nullptr);
+// As sortAft and sortBef, but into `out`, leaving the queue as it is (a queue others may be
+// reading); `out` is unspecified when `step` stopped the sort.
+bool sortedAft(const std::vector<QueueEntry>& aft, std::vector<QueueEntry>& out, QueueOrder order,
+               const SortStep& step = nullptr);
+bool sortedBef(const std::vector<QueueEntry>& bef, std::vector<QueueEntry>& out, QueueOrder order,
+               const SortStep& step = nullptr);
 
 }  // namespace trv::core

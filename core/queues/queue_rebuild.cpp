@@ -128,7 +128,7 @@ RebuildOutcome rebuildQueues(SharedQueues& queues, data::FileAccess& sercase,
   sercase.close();
   if (o.code != store::Ok || o.stopped) return o;
   o.stopped = !sortAll(fresh, sortChoice, hooks.betweenBatches);
-  if (!o.stopped) queues.replace(std::move(fresh));
+  if (!o.stopped) queues.replace(std::move(fresh), orderOfChoice(sortChoice));
   return o;
 }
 
@@ -154,7 +154,7 @@ RebuildOutcome rebuildQueuesForOverview(SharedQueues& queues, const std::string&
   conn.close(file);
   if (o.code != store::Ok || o.stopped) return o;
   o.stopped = !sortAll(fresh, sortChoice, betweenBatches);
-  if (!o.stopped) queues.replace(std::move(fresh));
+  if (!o.stopped) queues.replace(std::move(fresh), orderOfChoice(sortChoice));
   return o;
 }
 

@@ -23,10 +23,11 @@ QueueContents& SharedQueues::writable() {
   return *contents_;
 }
 
-void SharedQueues::replace(QueueContents contents) {
+void SharedQueues::replace(QueueContents contents, std::optional<QueueOrder> sortedBy) {
   auto fresh = std::make_shared<QueueContents>(std::move(contents));
   std::lock_guard lock(mutex_);
   contents_ = std::move(fresh);
+  order_ = sortedBy;
   ++generation_;
 }
 
@@ -34,12 +35,40 @@ void SharedQueues::clear() {
   replace({});
 }
 
-void SharedQueues::sort(QueueOrder order) {
-  std::lock_guard lock(mutex_);
-  QueueContents& c = writable();
-  sortAft(c.AFT, order);
-  sortBef(c.BEF, order);
-  ++generation_;
+bool SharedQueues::sort(QueueOrder order, const SortStep& step) {
+  if (!step) {
+    std::lock_guard lock(mutex_);
+    if (order_ == order) return true;
+    QueueContents& c = writable();
+    sortAft(c.AFT, order);
+    sortBef(c.BEF, order);
+    order_ = order;
+    ++generation_;
+    return true;
+  }
+  for (;;) {
+    Snapshot base;
+    std::uint64_t seen = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (order_ == order) return true;
+      base = contents_;
+      seen = generation_;
+    }
+    // Sorted straight from the current queues: no copy of them beside the sorted one.
+    auto sorted = std::make_shared<QueueContents>();
+    if (!sortedAft(base->AFT, sorted->AFT, order, step) ||
+        !sortedBef(base->BEF, sorted->BEF, order, step))
+      return false;
+    base.reset();
+    std::lock_guard lock(mutex_);
+    // A rescan or a mark update published while this one sorted: sort theirs, not these.
+    if (generation_ != seen) continue;
+    contents_ = std::move(sorted);
+    order_ = order;
+    ++generation_;
+    return true;
+  }
 }
 
 std::size_t SharedQueues::updateMarks(std::uint32_t caseNr, std::uint16_t updateFlag) {
@@ -54,6 +83,7 @@ std::size_t SharedQueues::updateMarks(std::uint32_t caseNr, std::uint16_t update
       }
   sortBef(c.BEF, QueueOrder::AfterMarks);
   sortAft(c.AFT, QueueOrder::AfterMarks);
+  order_ = QueueOrder::AfterMarks;
   ++generation_;
   return found;
 }

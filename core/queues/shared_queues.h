@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/queues/queue_entry.h"
@@ -39,12 +40,17 @@ class SharedQueues {
   // Raised by every change; a view whose snapshot is of an older generation redisplays.
   std::uint64_t generation() const;
 
-  // Replaces both queues at once (the end of a rebuild).
-  void replace(QueueContents contents);
+  // Replaces both queues at once (the end of a rebuild), `sortedBy` the order they are in
+  // (none: not known).
+  void replace(QueueContents contents, std::optional<QueueOrder> sortedBy = std::nullopt);
   // Empties both queues (program end, or before the first rebuild).
   void clear();
-  // Sorts both queues in `order`.
-  void sort(QueueOrder order);
+  // Sorts both queues in `order`; queues already in that order are left as they are (a stable
+  // sort would not move them). With `step`, the sort reads the current queues outside the lock
+  // and calls `step` every so many entries (long work lets other threads in there); queues
+  // replaced meanwhile are sorted in their turn. False when `step` stopped it (the queues stay
+  // as they were).
+  bool sort(QueueOrder order, const SortStep& step = nullptr);
   // The queue marks after a case is saved: every entry of case `caseNr`, in both queues, gets
   // NEWUPDATE := `updateFlag`; then both queues are sorted in the order after marks. Returns
   // how many entries carried that case number.
@@ -61,6 +67,7 @@ class SharedQueues {
   mutable std::mutex mutex_;
   std::shared_ptr<QueueContents> contents_;
   std::uint64_t generation_ = 0;
+  std::optional<QueueOrder> order_;  // the order the current contents are in, when known
   std::atomic<bool> ownCasesOnly_{false};
 };
 

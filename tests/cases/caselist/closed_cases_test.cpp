@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "cases/caselist/case_archive.h"
 #include "core/data/database_tool.h"
 #include "core/data/dictionary.h"
+#include "core/data/files.h"
 #include "core/data/records.h"
 #include "tests/packed.h"
 #include "tests/runtime/store/test_files.h"
@@ -26,13 +30,16 @@ class ClosedCasesTest : public ::testing::Test {
     dict_.setUp(sink_);
     dict_.setNames(db_.string());
     ASSERT_EQ(cases().open(), data::LevelOk);
+    ASSERT_EQ(log().open(), data::LevelOk);
   }
   void TearDown() override {
     store::TEST_setFaults({});
+    log().close();
     cases().close();
     dict_.release();
   }
   data::FileAccess& cases() { return *dict_.SercaseAccess; }
+  data::FileAccess& log() { return *dict_.LogAccess; }
   void add(std::uint32_t nr, const char* status) {
     cases().primeRecord();
     core::SercaseRecord& r = cases().record<core::SercaseRecord>();
@@ -47,6 +54,25 @@ class ClosedCasesTest : public ::testing::Test {
       out.push_back(packed(cases().record<core::SercaseRecord>().CaseNr));
     return out;
   }
+  // The case numbers of the log's "Deleted" entries by Anna, in file order.
+  std::vector<std::uint32_t> logged() {
+    std::vector<std::uint32_t> out;
+    EXPECT_EQ(log().setFileOrder(), store::Ok);
+    while (log().next() == store::Ok) {
+      const core::LogRecord& r = log().record<core::LogRecord>();
+      if (r.ACTION.str() == "Deleted" && r.NAME.str() == "Anna") out.push_back(packed(r.CASENR));
+    }
+    return out;
+  }
+  static ClosedCasesSteps logging(std::function<bool()> betweenBatches = {}) {
+    ClosedCasesSteps steps;
+    steps.entryOf = [](std::uint32_t nr) {
+      return std::optional<core::jobs::LogEntry>(
+          core::jobs::LogEntry{.userId = 3, .name = "Anna", .caseNr = nr, .action = "Deleted"});
+    };
+    steps.betweenBatches = std::move(betweenBatches);
+    return steps;
+  }
 
   store::testing::TempFolder dir_;
   std::filesystem::path db_ = std::filesystem::path(dir_.path()) / "DataBase";
@@ -54,91 +80,165 @@ class ClosedCasesTest : public ::testing::Test {
   core::Dictionary dict_;
 };
 
-TEST_F(ClosedCasesTest, DeletesEveryClosedCaseAndKeepsTheOthers) {
+TEST_F(ClosedCasesTest, DeletesEveryClosedCaseWithItsLogEntryAndKeepsTheOthers) {
   add(1, "Active");
   add(2, "Closed");
   add(3, "On Hold");
   add(4, "Closed");
-  std::vector<std::uint32_t> deleted;
-  const ClosedCasesPass pass =
-      deleteClosedCases(cases(), [&](std::uint32_t nr) { deleted.push_back(nr); });
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), logging());
   EXPECT_EQ(pass.found, 2u);
+  EXPECT_EQ(pass.deleted, 2u);
+  EXPECT_EQ(pass.unlogged, 0u);
   EXPECT_TRUE(pass.failed.empty());
   EXPECT_EQ(pass.readFailure, store::Ok);
-  EXPECT_EQ(deleted, (std::vector<std::uint32_t>{2, 4}));
   EXPECT_EQ(stored(), (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(logged(), (std::vector<std::uint32_t>{2, 4}));
 
-  const ClosedCasesPass again = deleteClosedCases(cases(), {});
+  const ClosedCasesPass again = deleteClosedCases(cases(), log(), logging());
   EXPECT_EQ(again.found, 0u);
 }
 
 // Many closed cases: the pass lets other threads in between batches, with no transaction open,
-// and stops where it is once the program ends.
+// and once the program ends it stops where it is.
 TEST_F(ClosedCasesTest, ALongPassGivesWayBetweenBatchesAndStopsWhenTheProgramEnds) {
   ASSERT_EQ(data::FileAccess::threadConnection().begin(), store::Ok);
   for (std::uint32_t nr = 1; nr <= 1200; ++nr) add(nr, nr % 2 == 0 ? "Active" : "Closed");
   ASSERT_EQ(data::FileAccess::threadConnection().commit(), store::Ok);
   int calls = 0;
-  std::size_t deletedAtEnd = 0;
-  std::vector<std::uint32_t> deleted;
-  const ClosedCasesPass pass = deleteClosedCases(
-      cases(), [&](std::uint32_t nr) { deleted.push_back(nr); },
-      [&] {
-        EXPECT_FALSE(data::FileAccess::threadConnection().inTransaction());
-        ++calls;
-        // Reading 1200 cases gives way twice; the program ends after the second batch of deletions.
-        if (calls < 4) return true;
-        deletedAtEnd = deleted.size();
-        return false;
-      });
-  EXPECT_EQ(calls, 4);
-  EXPECT_EQ(pass.readFailure, store::Ok);
-  EXPECT_GT(deletedAtEnd, 0u);
-  EXPECT_EQ(deleted.size(), deletedAtEnd);
-  EXPECT_EQ(stored().size(), 1200u - deleted.size());
+  const auto between = [&](int endAt) {
+    return [&calls, endAt] {
+      EXPECT_FALSE(data::FileAccess::threadConnection().inTransaction());
+      return ++calls < endAt;
+    };
+  };
+  // Reading 1200 cases gives way twice; the program ends at the second.
+  const ClosedCasesPass stopped = deleteClosedCases(cases(), log(), logging(between(2)));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(stopped.deleted, 0u);
+  EXPECT_EQ(stored().size(), 1200u);
+
+  calls = 0;
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), logging(between(1000)));
+  EXPECT_GE(calls, 2);
+  EXPECT_EQ(pass.deleted, 600u);
+  EXPECT_EQ(stored().size(), 600u);
+  EXPECT_EQ(logged().size(), 600u);
 }
 
-TEST_F(ClosedCasesTest, EveryCaseThatCannotBeDeletedIsReportedAndThePassGoesOn) {
+// The disk fills up while a batch deletes: the batch is undone and its cases go one at a time;
+// the case that cannot be deleted is reported, the others are deleted with their entries.
+TEST_F(ClosedCasesTest, ACaseThatCannotBeDeletedIsReportedAndTheOthersGo) {
   add(1, "Closed");
   add(2, "Closed");
   add(3, "Active");
   add(4, "Closed");
-  // The disk fills up after the first deletion.
-  std::vector<std::uint32_t> deleted;
-  const ClosedCasesPass pass = deleteClosedCases(cases(), [&](std::uint32_t nr) {
-    deleted.push_back(nr);
-    store::TEST_setFaults({.diskFullIn = db_.string()});
-  });
-  store::TEST_setFaults({});
+  ClosedCasesSteps steps = logging();
+  int entries = 0;
+  const auto entryOf = steps.entryOf;
+  steps.entryOf = [&](std::uint32_t nr) {
+    // The disk fills up as the batch writes case 2's entry.
+    if (++entries == 2) store::TEST_setFaults({.diskFullIn = db_.string()});
+    return entryOf(nr);
+  };
+  // Case 1, tried alone first, finds the disk still full; there is room again for case 2.
+  steps.betweenBatches = [] {
+    store::TEST_setFaults({});
+    return true;
+  };
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), steps);
   EXPECT_EQ(pass.found, 3u);
-  EXPECT_EQ(deleted, (std::vector<std::uint32_t>{1}));
-  EXPECT_EQ(pass.failed, (std::vector<std::uint32_t>{2, 4}));
-  EXPECT_EQ(stored(), (std::vector<std::uint32_t>{2, 3, 4}));
+  EXPECT_EQ(pass.deleted, 2u);
+  EXPECT_EQ(pass.failed, (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(stored(), (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(logged(), (std::vector<std::uint32_t>{2, 4}));
 }
 
-TEST_F(ClosedCasesTest, ACaseReopenedByAnotherStationMeanwhileStays) {
+// Another station keeps the case file locked: the batch and then its first case alone wait the
+// lock-recovery time in vain, and every case left is reported without a wait of its own.
+TEST_F(ClosedCasesTest, WhileAnotherStationKeepsTheFileLockedEveryCaseIsReported) {
+  add(1, "Closed");
+  add(2, "Active");
+  add(3, "Closed");
+  add(4, "Closed");
+  store::Connection station;
+  store::FileId id = -1;
+  ASSERT_EQ(station.open(cases().decl(), cases().name(), store::OpenMode::Shared, &id), store::Ok);
+  // Its write, not yet committed, lets the pass read but not write.
+  ASSERT_EQ(station.begin(), store::Ok);
+  store::RecordBuffer b(cases().decl());
+  ASSERT_EQ(station.setFileOrder(id), store::Ok);
+  ASSERT_EQ(station.next(id, b), store::Ok);
+  b.position.version = 0;
+  ASSERT_EQ(station.put(id, b), store::Ok);
+  data::FileAccess::threadConnection().setLockRecoverySeconds(1);
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), logging());
+  data::FileAccess::threadConnection().setLockRecoverySeconds(10);
+  station.rollback();
+  EXPECT_EQ(pass.failed, (std::vector<std::uint32_t>{1, 3, 4}));
+  EXPECT_EQ(pass.deleted, 0u);
+  EXPECT_EQ(stored(), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+}
+
+// A refused log entry does not keep the case: the case goes, and the pass says how many
+// entries were not written.
+TEST_F(ClosedCasesTest, ARefusedLogEntryLeavesTheCaseDeletedAndIsCounted) {
   add(1, "Closed");
   add(2, "Closed");
-  // Another station re-opens case 2 while the pass deletes case 1.
-  const ClosedCasesPass pass = deleteClosedCases(cases(), [&](std::uint32_t nr) {
-    if (nr != 1) return;
-    store::Connection other;
+  log().close();
+  std::filesystem::remove(core::filePath(db_.string(), core::DataFile::Log));
+  std::filesystem::create_directory(core::filePath(db_.string(), core::DataFile::Log));
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), logging());
+  EXPECT_EQ(pass.deleted, 2u);
+  EXPECT_EQ(pass.unlogged, 2u);
+  EXPECT_TRUE(pass.failed.empty());
+  EXPECT_TRUE(stored().empty());
+  std::filesystem::remove(core::filePath(db_.string(), core::DataFile::Log));
+}
+
+TEST_F(ClosedCasesTest, ACaseReopenedOrDeletedByAnotherStationMeanwhileIsNotReported) {
+  add(1, "Closed");
+  add(2, "Closed");
+  add(3, "Closed");
+  // Another station re-opens case 2 and deletes case 3 while the pass reads the file.
+  ClosedCasesSteps steps = logging();
+  bool changed = false;
+  const auto other = [&] {
+    if (changed) return;
+    changed = true;
+    store::Connection station;
     store::FileId id = -1;
-    ASSERT_EQ(other.open(cases().decl(), cases().name(), store::OpenMode::Shared, &id), store::Ok);
+    ASSERT_EQ(station.open(cases().decl(), cases().name(), store::OpenMode::Shared, &id),
+              store::Ok);
     store::RecordBuffer b(cases().decl());
-    ASSERT_EQ(other.setFileOrder(id), store::Ok);
-    ASSERT_EQ(other.next(id, b), store::Ok);
+    ASSERT_EQ(station.setFileOrder(id), store::Ok);
+    ASSERT_EQ(station.next(id, b), store::Ok);
+    ASSERT_EQ(station.next(id, b), store::Ok);
     core::SercaseRecord r;
     std::memcpy(static_cast<void*>(&r), b.record.data(), sizeof r);
     ASSERT_EQ(packed(r.CaseNr), 2u);
     r.Status = "Active";
     std::memcpy(b.record.data(), &r, sizeof r);
     b.position.version = 0;
-    ASSERT_EQ(other.put(id, b), store::Ok);
-  });
+    ASSERT_EQ(station.put(id, b), store::Ok);
+    ASSERT_EQ(station.next(id, b), store::Ok);
+    b.position.version = 0;
+    ASSERT_EQ(station.remove(id, b.position), store::Ok);
+  };
+  steps.betweenBatches = [&] {
+    other();
+    return true;
+  };
+  // Reading gives way only every 500 cases: the other station acts before the deletion begins.
+  ASSERT_EQ(data::FileAccess::threadConnection().begin(), store::Ok);
+  for (std::uint32_t nr = 10; nr < 510; ++nr) add(nr, "Active");
+  ASSERT_EQ(data::FileAccess::threadConnection().commit(), store::Ok);
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), steps);
+  ASSERT_TRUE(changed);
   EXPECT_EQ(pass.found, 1u);
   EXPECT_TRUE(pass.failed.empty());
-  EXPECT_EQ(stored(), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(logged(), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(stored().front(), 2u);
+  EXPECT_EQ(stored().size(), 501u);
 }
 
 TEST(ClosedCasesFailureText, OneLinePerCaseThenHowManyMore) {

@@ -265,8 +265,9 @@ TEST_F(ActionQueuesTest, AUsersTimerSortsByDateUntilUpdateReadsTheUsersChoice) {
   EXPECT_THAT(cases(OverviewListToProcess), ElementsAre("20", "11"));  // the rescan's order
   ASSERT_TRUE(driver.advance(3000));
   EXPECT_THAT(cases(OverviewListToProcess), ElementsAre("11", "20"));
+  EXPECT_EQ(control(OverviewListToProcess).selected, 2);  // the selection stays on its case
   press(OverviewUpdate);
-  EXPECT_THAT(opened_, ElementsAre("2:11"));
+  EXPECT_THAT(opened_, ElementsAre("2:20"));
   EXPECT_THAT(cases(OverviewListToProcess), ElementsAre("20", "11"));
 }
 
@@ -403,6 +404,42 @@ TEST_F(ActionQueuesTest, ClosingKeepsPositionAndEachListsFormatAndFreesTheSlot) 
 
   startOverview();  // the size is never kept
   EXPECT_EQ(window()->placement(), (ui::Placement{false, false, 200, 80, 319, 159}));
+}
+
+// A queue longer than the lists hold: each list holds a page of it, and a rescan that puts new
+// cases ahead of the selected one leaves that case selected at its place on the page.
+TEST_F(ActionQueuesTest, ALongQueueShowsAPageAndARescanKeepsTheSelectionWhereItWas) {
+  std::vector<OpenCase> many;
+  for (std::uint32_t nr = 101; nr <= 160; ++nr)
+    many.push_back({nr, kTomorrow, *text::timeNumber(8, 0) + static_cast<std::int32_t>(nr) * 100});
+  addCases(many);
+  rescan();
+  startOverview();
+  EXPECT_EQ(cases(OverviewListToProcess).size(), 20u);
+  EXPECT_EQ(ui::valueNumber(control(OverviewWaitingCount).value), 60);
+  focus(OverviewListToProcess);
+  key(ui::KeyPgDn);
+  key(ui::KeyDown);
+  key(ui::KeyDown);
+  EXPECT_EQ(cases(OverviewListToProcess).front(), "121");
+  EXPECT_EQ(control(OverviewListToProcess).selected, 3);
+  EXPECT_EQ(control(OverviewProblemText).text, "Problem 123");
+
+  addCases({{90, kTomorrow, kNoon / 2}, {91, kTomorrow, kNoon / 2}, {92, kTomorrow, kNoon / 2}});
+  rescan();  // the frame's
+  ASSERT_TRUE(driver.advance(3000));
+  EXPECT_EQ(ui::valueNumber(control(OverviewWaitingCount).value), 63);
+  EXPECT_EQ(cases(OverviewListToProcess).front(), "121");
+  EXPECT_EQ(control(OverviewListToProcess).selected, 3);
+  EXPECT_EQ(cases(OverviewListToProcess)[2], "123");
+  EXPECT_EQ(control(OverviewListLate).selected, 0);
+
+  registerCaseForm();
+  press(OverviewUpdate);
+  EXPECT_THAT(opened_, ElementsAre("2:123"));
+  key(ui::KeyEnd, OverviewListToProcess);
+  EXPECT_EQ(cases(OverviewListToProcess).back(), "160");
+  EXPECT_EQ(control(OverviewProblemText).text, "Problem 160");
 }
 
 }  // namespace

@@ -252,6 +252,39 @@ TEST_F(FrameJobsTest, ACaseChangedOrDeletedElsewhereAfterTheScanIsLeftAlone) {
   EXPECT_THAT(log(), IsEmpty());
 }
 
+// The cases a rescan found due go together after the scan; one changed elsewhere since goes
+// when it is still closed, one re-opened stays.
+TEST_F(FrameJobsTest, TheDueClosedCasesOfARescanAreDeletedTogether) {
+  configure({{"Sys:DoLog", "0"}, {"Sys:DeleteClosed", "1"}});
+  std::vector<std::uint32_t> numbers;
+  for (int i = 0; i < 4; ++i) numbers.push_back(addCase("Closed", kToday));
+  addCase("Active");
+  std::vector<CaseToDelete> due;
+  data::FileAccess& s = *dict_.SercaseAccess;
+  ASSERT_EQ(s.setFileOrder(), store::Ok);
+  while (s.next() == store::Ok)
+    if (jobs_->closedCaseDue(frame_, s.record<SercaseRecord>()))
+      due.push_back({s.position(), s.record<SercaseRecord>().CaseNr});
+  ASSERT_EQ(due.size(), 4u);
+  ASSERT_TRUE(
+      updateRecord(db_.string(), {"SER:CaseNr", num(numbers[1])}, {{"SER:SName", "OTHER"}}).ok);
+  ASSERT_TRUE(
+      updateRecord(db_.string(), {"SER:CaseNr", num(numbers[2])}, {{"SER:Status", "Active"}}).ok);
+
+  std::vector<DeletionOutcome> outcomes;
+  CaseDeletionSteps steps;
+  steps.done = [&](const CaseToDelete&, DeletionOutcome o, bool entryRefused) {
+    outcomes.push_back(o);
+    EXPECT_FALSE(entryRefused);
+  };
+  EXPECT_EQ(jobs_->deleteClosedCases(frame_, due, steps), 3u);
+  EXPECT_THAT(outcomes, ElementsAre(DeletionOutcome::Deleted, DeletionOutcome::Deleted,
+                                    DeletionOutcome::Changed, DeletionOutcome::Deleted));
+  EXPECT_TRUE(stored({{"SER:CaseNr", num(numbers[2])}, {"SER:Status", "Active"}}));
+  EXPECT_FALSE(stored({{"SER:CaseNr", num(numbers[1])}}));
+  EXPECT_THAT(log(), ElementsAre("Deleted by Server", "Deleted by Server", "Deleted by Server"));
+}
+
 TEST_F(FrameJobsTest, ClosingJobsCleanTheLogByLevelAndDays) {
   struct Case {
     std::uint8_t level;

@@ -66,5 +66,38 @@ TEST(SharedQueuesTest, ReadersSeeWholePublicationsWhileOthersWrite) {
   EXPECT_EQ(torn.load(), 0);
 }
 
+// A sort in steps gives way while it sorts: queues published meanwhile are the ones it sorts,
+// and a sort stopped part-way changes nothing.
+TEST(SharedQueuesTest, ASortInStepsSortsWhatWasPublishedMeanwhile) {
+  SharedQueues q;
+  std::vector<QueueEntry> many;
+  for (std::uint32_t k = 1; k <= kSortStepEntries + 10; ++k)
+    many.push_back(entry(k, static_cast<std::int32_t>(k % 7)));
+  q.replace({many, {}});
+  int steps = 0;
+  EXPECT_TRUE(q.sort(QueueOrder::Date, [&] {
+    // A rescan publishes new queues while the first sort gives way.
+    if (++steps == 1) q.replace({{entry(1, 30), entry(2, 20), entry(3, 10)}, {}});
+    return true;
+  }));
+  const auto sorted = q.snapshot();
+  ASSERT_EQ(sorted->AFT.size(), 3u);
+  EXPECT_EQ(sorted->AFT[0].CASENR, 3u);
+  EXPECT_EQ(sorted->AFT[2].CASENR, 1u);
+  // Queues already in that order are not sorted again.
+  const auto before = q.generation();
+  EXPECT_TRUE(q.sort(QueueOrder::Date, [] {
+    ADD_FAILURE() << "sorted again";
+    return true;
+  }));
+  EXPECT_EQ(q.generation(), before);
+
+  q.replace({many, {}});
+  const auto g = q.generation();
+  EXPECT_FALSE(q.sort(QueueOrder::Date, [] { return false; }));
+  EXPECT_EQ(q.generation(), g);
+  EXPECT_EQ(q.snapshot()->AFT[0].CASENR, 1u);
+}
+
 }  // namespace
 }  // namespace trv::core

@@ -1,0 +1,96 @@
+// The action overview at the desktop over long queues: its lists hold a page of widget rows,
+// and a refresh after a rescan leaves the selected case where the user had it.
+
+#include <QTreeWidget>
+#include <string>
+
+#include "cases/overview/action_queues.h"
+#include "core/queues/shared_queues.h"
+#include "tests/gui/program_fixture.h"
+
+namespace trv::gui::testing {
+namespace {
+
+// AFT entries for cases first, first+1, ... in the queue's order (by time, a minute apart).
+core::QueueContents toProcess(std::uint32_t first, std::uint32_t count, std::int32_t fromTime) {
+  core::QueueContents c;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    core::QueueEntry e;
+    e.NR = i + 1;
+    e.CASENR = first + i;
+    e.PRIORITY = "Medium";
+    e.CLIENT = "ACME";
+    e.FASE = "Esc1";
+    e.Date = *text::dateNumber(2002, 5, 7);
+    e.Time = fromTime + static_cast<std::int32_t>(i) * 6000;
+    e.PROBLEM = "Problem " + std::to_string(first + i);
+    e.OWNER = "Admin";
+    e.STATUS = "Active";
+    c.AFT.push_back(e);
+  }
+  return c;
+}
+
+class OverviewView : public ProgramDesktopTest {
+ protected:
+  QTreeWidget* openOverview() {
+    run([this] {
+      if (const forms::ProcedureEntry* e = state_->procedures.find("ActionQueues")) e->body({});
+    });
+    WindowView* found = nullptr;
+    (void)waitFor([&] {
+      for (ui::WindowId id : desktop.windows())
+        if (WindowView* v = desktop.view(id);
+            v && v->window()->windowTitle().startsWith("All Open Case"))
+          found = v;
+      return found != nullptr;
+    });
+    return widget<QTreeWidget>(found, cases::OverviewListToProcess);
+  }
+  static QString caseAt(QTreeWidget* t, int row) {
+    QTreeWidgetItem* item = t->topLevelItem(row);
+    return item ? item->text(1) : QString();
+  }
+  static int currentRow(QTreeWidget* t) {
+    return t->currentIndex().isValid() ? t->currentIndex().row() : -1;
+  }
+};
+
+TEST_F(OverviewView, AListHoldsAPageAndARefreshKeepsTheSelectedCaseInPlace) {
+  state_->queues.replace(toProcess(1001, 5000, *text::timeNumber(0, 1)));
+  QTreeWidget* tree = openOverview();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(waitFor([&] { return caseAt(tree, 0) == "1001"; }));
+  EXPECT_EQ(tree->topLevelItemCount(), 20);
+
+  // A page down moves the model's page; a click chooses the third row of it.
+  tree->setFocus();
+  ASSERT_TRUE(waitFor([&] { return tree->hasFocus(); }));
+  QTest::keyClick(tree, Qt::Key_PageDown);
+  ASSERT_TRUE(waitFor([&] { return caseAt(tree, 0) == "1021"; }));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    tree->visualItemRect(tree->topLevelItem(2)).center());
+  ASSERT_TRUE(waitFor([&] { return currentRow(tree) == 2; }));
+  ASSERT_TRUE(
+      inModel([&] { EXPECT_EQ(rt->front()->text(cases::OverviewProblemText), "Problem 1023"); }));
+
+  // The frame's rescan finds 300 new cases ahead of it; the overview's timer shows them.
+  core::QueueContents more = toProcess(9001, 300, *text::timeNumber(0, 0) + 1);
+  core::QueueContents rest = toProcess(1001, 5000, *text::timeNumber(5, 1));
+  for (core::QueueEntry& e : rest.AFT) e.FASE = "Esc2";  // to tell the new rows on show
+  more.AFT.insert(more.AFT.end(), rest.AFT.begin(), rest.AFT.end());
+  state_->queues.replace(std::move(more));
+  int thread = 0;
+  ASSERT_TRUE(inModel([&] { thread = rt->front()->thread(); }));
+  ASSERT_TRUE(rt->postTask(thread, [this] { rt->front()->post(ui::EventTimer); }));
+  ASSERT_TRUE(inModel(
+      [&] { EXPECT_EQ(ui::valueNumber(rt->front()->value(cases::OverviewWaitingCount)), 5300); }));
+  ASSERT_TRUE(waitFor([&] { return tree->topLevelItem(0)->text(4) == "Esc2"; }));
+  EXPECT_EQ(caseAt(tree, 0), "1021");
+  EXPECT_EQ(tree->topLevelItemCount(), 20);
+  EXPECT_EQ(currentRow(tree), 2);
+  EXPECT_EQ(caseAt(tree, 2), "1023");
+}
+
+}  // namespace
+}  // namespace trv::gui::testing
