@@ -203,12 +203,13 @@ void BM_DeleteClosedLongestWait(benchmark::State& state) {
     text::ManualClock clock{bench::benchToday(), *text::timeNumber(10, 0)};
     ui::HeadlessFrontEnd fe;
     ui::UiRuntime rt(clock, fe);
-    const double wait = bench::longestWindowWait(rt, [&] {
+    const bench::WindowWaits waits = bench::windowWaits(rt, [&] {
       (void)deleteClosed([&rt] { return rt.yieldBaton(); },
                          [&rt](const std::function<void()>& commit) { rt.withoutBaton(commit); });
     });
-    if (wait < 0) state.SkipWithError("no program thread");
-    state.SetIterationTime(wait);
+    if (waits.longest < 0) state.SkipWithError("no program thread");
+    state.SetIterationTime(waits.longest);
+    bench::recordSeconds("delete closed wait p99", waits.p99);
   }
 }
 BENCHMARK(BM_DeleteClosedLongestWait)
@@ -231,7 +232,9 @@ int main(int argc, char** argv) {
       {{"delete_closed_vs_raw_one_transaction", "BM_DeleteClosed/iterations:1/real_time",
         "BM_RawOneTransaction/iterations:1/real_time", bench::Ratio::kWall},
        {"wait_delete_closed_vs_50ms", "BM_DeleteClosedLongestWait/iterations:1/manual_time",
-        "BM_FiftyMilliseconds/manual_time", bench::Ratio::kWall}});
+        "BM_FiftyMilliseconds/manual_time", bench::Ratio::kWall},
+       {"wait_delete_closed_p99_vs_50ms", "delete closed wait p99", "", bench::Ratio::kWall, 50e6,
+        true}});
   std::error_code ec;
   fs::remove_all(scratch(), ec);
   return status;
