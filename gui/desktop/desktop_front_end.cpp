@@ -235,7 +235,10 @@ struct DesktopFrontEnd::Impl {
         pages = std::move(it->second);
         printJobs.erase(it);
       }
-      if (auto shown = showPrintDialog(std::move(pages), *print, owner, done)) requests[id] = shown;
+      // Once chosen, the print's progress is what a dismissal cancels.
+      auto printing = [this, id](QWidget* progress) { requests[id] = progress; };
+      if (auto shown = showPrintDialog(std::move(pages), *print, owner, done, printing))
+        requests[id] = shown;
       return;
     }
     std::filesystem::path folder = rt ? rt->currentFolder() : std::filesystem::path();

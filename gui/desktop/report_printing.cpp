@@ -1,11 +1,20 @@
 #include "gui/desktop/report_printing.h"
 
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "gui/desktop/qt_values.h"
 #include "gui/pdf/pdf_renderer.h"
@@ -19,17 +28,38 @@ std::string destination(const QPrinter& printer) {
   return us(printer.printerName());
 }
 
-ui::PrintResult printOn(const report::Document& document, QPrinter& printer) {
+ui::PrintResult resultOf(PrintEnd end, const QPrinter& printer) {
   using Outcome = ui::PrintResult::Outcome;
   const std::string where = destination(printer);
-  if (printReport(document, printer)) return {Outcome::Printed, where};
+  if (end == PrintEnd::Printed) return {Outcome::Printed, where};
+  if (end == PrintEnd::Cancelled) return {};
   if (printer.outputFormat() == QPrinter::PdfFormat)
     return {Outcome::Failed, "cannot write " + where};
   return {Outcome::Failed, where.empty() ? std::string("there is no printer")
                                          : "the printer " + where + " did not take the pages"};
 }
 
+std::mutex hookLock;
+std::function<void(int)>& pageDrawnHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+void pageDrawn(int drawn) {
+  std::function<void(int)> hook;
+  {
+    std::lock_guard lock(hookLock);
+    hook = pageDrawnHook();
+  }
+  if (hook) hook(drawn);
+}
+
 }  // namespace
+
+void setPageDrawnHookForTests(std::function<void(int drawn)> hook) {
+  std::lock_guard lock(hookLock);
+  pageDrawnHook() = std::move(hook);
+}
 
 void preparePrinter(QPrinter& printer, const report::Document& document) {
   const auto& s = document.setup;
@@ -42,7 +72,7 @@ void preparePrinter(QPrinter& printer, const report::Document& document) {
   printer.setDocName(qs(document.title));
 }
 
-bool printReport(const report::Document& document, QPrinter& printer) {
+std::pair<int, int> pagesToPrint(const report::Document& document, const QPrinter& printer) {
   const int count = static_cast<int>(document.pages.size());
   int first = 1;
   int last = count;
@@ -50,14 +80,118 @@ bool printReport(const report::Document& document, QPrinter& printer) {
     first = std::max(printer.fromPage(), 1);
     last = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
   }
-  if (first > last) return false;
+  return {first, last};
+}
+
+PrintEnd printReport(const report::Document& document, QPrinter& printer, PrintProgress* progress) {
+  const auto [first, last] = pagesToPrint(document, printer);
+  if (first > last) return PrintEnd::Failed;
+  auto stopped = [progress] { return progress && progress->stop.load(); };
+  if (stopped()) return PrintEnd::Cancelled;
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
+  if (!painter.begin(&printer)) return PrintEnd::Failed;
   for (int n = first; n <= last; ++n) {
-    if (n > first && !printer.newPage()) return false;
+    if (stopped()) {
+      (void)printer.abort();  // where the printer allows it
+      painter.end();
+      // Half a document in a file reads as a whole one: it goes.
+      if (printer.outputFormat() == QPrinter::PdfFormat) QFile::remove(printer.outputFileName());
+      return PrintEnd::Cancelled;
+    }
+    if (n > first && !printer.newPage()) return PrintEnd::Failed;
     drawPage(painter, document.pages[static_cast<std::size_t>(n - 1)], printer.resolution());
+    const int drawn = n - first + 1;
+    if (progress) progress->drawn = drawn;
+    pageDrawn(drawn);
   }
-  return painter.end();
+  return painter.end() ? PrintEnd::Printed : PrintEnd::Failed;
+}
+
+namespace {
+
+constexpr int kProgressLookMs = 100;
+
+// One print on its thread, owned by its progress window: deleting the window stops the drawing
+// at the page it is on and answers.
+class PrintRun final : public QObject {
+ public:
+  PrintRun(QDialog* window, std::shared_ptr<const report::Document> document,
+           std::shared_ptr<QPrinter> printer, AnswerFn done)
+      : QObject(window),
+        document_(std::move(document)),
+        printer_(std::move(printer)),
+        done_(std::move(done)) {
+    const auto [first, last] = pagesToPrint(*document_, *printer_);
+    pages_ = std::max(last - first + 1, 0);
+    auto* layout = new QVBoxLayout(window);
+    bar_ = new QProgressBar(window);
+    bar_->setRange(0, std::max(pages_, 1));
+    bar_->setValue(0);
+    text_ = new QLabel(window);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), window);
+    layout->addWidget(bar_);
+    layout->addWidget(text_);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+    // Cancel, Esc and the close box reject; the window closes and takes the run with it.
+    QObject::connect(window, &QDialog::rejected, this, [this] { progress_.stop = true; });
+    show(0);
+    auto* look = new QTimer(this);
+    QObject::connect(look, &QTimer::timeout, this, [this] { show(progress_.drawn.load()); });
+    look->start(kProgressLookMs);
+    worker_ = std::thread([this] {
+      end_ = printReport(*document_, *printer_, &progress_);
+      QMetaObject::invokeMethod(
+          this, [this] { finished(); }, Qt::QueuedConnection);
+    });
+  }
+  ~PrintRun() override {
+    progress_.stop = true;
+    if (worker_.joinable()) worker_.join();
+    answer();
+  }
+  PrintRun(const PrintRun&) = delete;
+  PrintRun& operator=(const PrintRun&) = delete;
+
+ private:
+  void show(int drawn) {
+    bar_->setValue(drawn);
+    text_->setText(
+        QStringLiteral("Printing page %1 of %2").arg(std::min(drawn + 1, pages_)).arg(pages_));
+  }
+  void finished() {
+    if (worker_.joinable()) worker_.join();
+    answer();
+    if (auto* window = qobject_cast<QDialog*>(parent())) window->accept();
+  }
+  void answer() {
+    if (answered_) return;
+    answered_ = true;
+    if (done_) done_(ui::printAnswer(resultOf(end_, *printer_)));
+  }
+
+  std::shared_ptr<const report::Document> document_;
+  std::shared_ptr<QPrinter> printer_;
+  AnswerFn done_;
+  PrintProgress progress_;
+  PrintEnd end_ = PrintEnd::Cancelled;  // the worker's, read once it has been joined
+  int pages_ = 0;
+  bool answered_ = false;
+  QProgressBar* bar_ = nullptr;
+  QLabel* text_ = nullptr;
+  std::thread worker_;
+};
+
+}  // namespace
+
+QPointer<QWidget> startPrint(std::shared_ptr<const report::Document> document,
+                             std::shared_ptr<QPrinter> printer, QWidget* owner, AnswerFn done) {
+  auto* window = new QDialog(owner);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QStringLiteral("Progress..."));
+  new PrintRun(window, std::move(document), std::move(printer), std::move(done));
+  window->open();
+  return window;
 }
 
 namespace {
@@ -119,7 +253,8 @@ QPointer<QWidget> showPrinterSetup(QWidget* owner) {
 }
 
 QPointer<QWidget> showPrintDialog(std::shared_ptr<const report::Document> document,
-                                  const ui::PrintRequest& request, QWidget* owner, AnswerFn done) {
+                                  const ui::PrintRequest& request, QWidget* owner, AnswerFn done,
+                                  std::function<void(QWidget*)> shown) {
   if (!document || document->pages.empty()) {
     done(ui::printAnswer({ui::PrintResult::Outcome::Failed, "the report has no pages"}));
     return nullptr;
@@ -133,13 +268,15 @@ QPointer<QWidget> showPrintDialog(std::shared_ptr<const report::Document> docume
   dialog->setMinMax(1, static_cast<int>(document->pages.size()));
   dialog->setOption(QAbstractPrintDialog::PrintPageRange);
   // The dialog works on the printer it was given: the connection keeps it as long as the dialog.
-  QObject::connect(dialog, &QDialog::finished, dialog, [printer, document, done](int result) {
-    if (result != QDialog::Accepted) {
-      done(ui::printAnswer({}));
-      return;
-    }
-    done(ui::printAnswer(printOn(*document, *printer)));
-  });
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [printer, document, done, shown, owner = QPointer<QWidget>(owner)](int result) {
+                     if (result != QDialog::Accepted) {
+                       done(ui::printAnswer({}));
+                       return;
+                     }
+                     QPointer<QWidget> progress = startPrint(document, printer, owner, done);
+                     if (shown && progress) shown(progress);
+                   });
   dialog->open();
   return dialog;
 }
