@@ -82,13 +82,15 @@ QApplication& app() {
 }
 
 // One whole print to a PDF file, from the choice in the print dialog to its answer: the longest
-// gap of the desktop's timer (the iteration's time), its 99th percentile and the pages.
+// gap of the desktop's timer (the iteration's time), its 99th percentile, the print's own time
+// and the pages.
 void BM_PrintStall(benchmark::State& state) {
   (void)app();
   const auto doc = caseListDocument();
   const std::filesystem::path pdf = std::filesystem::temp_directory_path() /
                                     ("trv_bench_print_" + std::to_string(::getpid()) + ".pdf");
   double p99 = 0;
+  double whole = 0;
   for (auto _ : state) {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
@@ -114,12 +116,14 @@ void BM_PrintStall(benchmark::State& state) {
     std::vector<double> gaps;
     for (std::size_t i = 1; i < ticks.size(); ++i)
       gaps.push_back(std::chrono::duration<double>(ticks[i] - ticks[i - 1]).count());
+    whole = std::chrono::duration<double>(ticks.back() - ticks.front()).count();
     std::sort(gaps.begin(), gaps.end());
     p99 = gaps[gaps.size() * 99 / 100];
     state.SetIterationTime(gaps.back());
   }
   std::filesystem::remove(pdf);
   state.counters["p99_ms"] = p99 * 1000;
+  state.counters["print_s"] = whole;
   state.counters["pages"] = static_cast<double>(doc->pages.size());
 }
 BENCHMARK(BM_PrintStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
