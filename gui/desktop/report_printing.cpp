@@ -111,6 +111,10 @@ namespace {
 
 constexpr int kProgressLookMs = 100;
 
+QString pageText(int page, int pages) {
+  return QStringLiteral("Printing page %1 of %2").arg(page).arg(pages);
+}
+
 // One print on its thread, owned by its progress window: deleting the window stops the drawing
 // at the page it is on and answers.
 class PrintRun final : public QObject {
@@ -128,6 +132,9 @@ class PrintRun final : public QObject {
     bar_->setRange(0, std::max(pages_, 1));
     bar_->setValue(0);
     text_ = new QLabel(window);
+    // As wide as its longest text from the start: a window growing mid-print is laid out and
+    // drawn again, a stall of the desktop's thread.
+    text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(pageText(pages_, pages_)));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), window);
     layout->addWidget(bar_);
     layout->addWidget(text_);
@@ -156,8 +163,7 @@ class PrintRun final : public QObject {
  private:
   void show(int drawn) {
     bar_->setValue(drawn);
-    text_->setText(
-        QStringLiteral("Printing page %1 of %2").arg(std::min(drawn + 1, pages_)).arg(pages_));
+    text_->setText(pageText(std::min(drawn + 1, pages_), pages_));
   }
   void finished() {
     if (worker_.joinable()) worker_.join();
