@@ -68,6 +68,7 @@ struct CopyImage {
   ui::WindowId window;
 };
 struct Ended {};
+struct SessionEnd {};
 struct Pages {
   ui::WindowId window;
   std::shared_ptr<const report::Document> document;
@@ -81,7 +82,7 @@ struct Staged {
   std::shared_ptr<const report::Document> document;
 };
 using Note = std::variant<Opened, Changed, ControlNote, Closed, Req, Beep, ToFront, Help, Shell,
-                          CopyImage, Ended, Pages, PageTurn, Staged>;
+                          CopyImage, Ended, SessionEnd, Pages, PageTurn, Staged>;
 
 // The opener's numbers for what went wrong: no such file, no program for the file's type.
 constexpr int kShellFileNotFound = 2;
@@ -108,6 +109,7 @@ struct DesktopFrontEnd::Impl {
   std::vector<std::filesystem::path> dataFolders;
   std::unique_ptr<StandardActions> standard;  // made once Qt runs (attach)
   bool hasEnded = false;
+  bool sessionEnded = false;  // every request is answered by the runtime: none is shown
 
   void push(Note n) {
     std::lock_guard lock(m);
@@ -213,6 +215,11 @@ struct DesktopFrontEnd::Impl {
       if (WindowView* back = innermostOf(thread)) back->bringToFront();
   }
   void show(Req& n) {
+    if (sessionEnded) {
+      if (const auto* print = std::get_if<ui::PrintRequest>(&n.request))
+        printJobs.erase(print->job);
+      return;
+    }
     QWidget* owner = nullptr;
     if (auto it = views.find(n.owner); it != views.end())
       owner = it->second->window();
@@ -231,7 +238,10 @@ struct DesktopFrontEnd::Impl {
         pages = std::move(it->second);
         printJobs.erase(it);
       }
-      if (auto shown = showPrintDialog(std::move(pages), *print, owner, done)) requests[id] = shown;
+      // Once chosen, the print's progress is what a dismissal cancels.
+      auto printing = [this, id](QWidget* progress) { requests[id] = progress; };
+      if (auto shown = showPrintDialog(std::move(pages), *print, owner, done, printing))
+        requests[id] = shown;
       return;
     }
     std::filesystem::path folder = rt ? rt->currentFolder() : std::filesystem::path();
@@ -290,6 +300,7 @@ struct DesktopFrontEnd::Impl {
     standard->run(action, c);
   }
   void show(Shell& n) {
+    if (sessionEnded) return;
     ui::ServiceResult r{true, 0, {}};
     // A bare name is a file of the current folder, never a web address ("XPort.CSV").
     const QUrl url = QUrl::fromUserInput(qs(n.target), QDir::currentPath(), QUrl::AssumeLocalFile);
@@ -313,6 +324,10 @@ struct DesktopFrontEnd::Impl {
       }
     }
     if (rt) rt->answer(n.id, ui::serviceAnswer(r));
+  }
+  void show(SessionEnd&) {
+    sessionEnded = true;
+    dismissRequests();
   }
   void show(Ended&) {
     hasEnded = true;
@@ -427,6 +442,9 @@ std::optional<ui::ServiceResult> DesktopFrontEnd::copyWindowImage(ui::RequestId 
 }
 void DesktopFrontEnd::programEnded() {
   impl_->push(Ended{});
+}
+void DesktopFrontEnd::sessionEnding() {
+  impl_->push(SessionEnd{});
 }
 
 void DesktopFrontEnd::showPages(ui::WindowId window,

@@ -67,6 +67,8 @@ class DesktopFrontEnd final : public ui::FrontEnd {
   std::optional<ui::ServiceResult> shellOpen(ui::RequestId id, const std::string& target) override;
   std::optional<ui::ServiceResult> copyWindowImage(ui::RequestId id, ui::WindowId window) override;
   void programEnded() override;
+  // The boxes shown close; requests still to show are not shown.
+  void sessionEnding() override;
 
   // Report pages (thread-safe, queued in order with the notifications; the document is shared
   // and must not change any more). The preview window `window` shows `document` from page 1,

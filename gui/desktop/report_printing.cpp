@@ -1,16 +1,24 @@
 #include "gui/desktop/report_printing.h"
 
-#include <QBuffer>
+#include <QDialog>
+#include <QIODevice>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "gui/desktop/qt_values.h"
@@ -20,68 +28,45 @@
 namespace trv::gui {
 namespace {
 
-// The printer's page range within the document's pages; first > last when it holds none.
-std::pair<int, int> pageRange(const report::Document& document, const QPrinter& printer) {
-  const int count = static_cast<int>(document.pages.size());
-  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
-    return {std::max(printer.fromPage(), 1),
-            std::min(printer.toPage() > 0 ? printer.toPage() : count, count)};
-  return {1, count};
+// Where the pages went, or would have gone: a PDF file or a printer.
+std::string destination(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) return us(printer.outputFileName());
+  return us(printer.printerName());
 }
 
-bool paintPages(const report::Document& document, QPagedPaintDevice& device,
-                std::pair<int, int> range, double dotsPerInch) {
-  const auto [first, last] = range;
-  if (first > last) return false;
-  QPainter painter;
-  if (!painter.begin(&device)) return false;
-  for (int n = first; n <= last; ++n) {
-    if (n > first && !device.newPage()) return false;
-    drawPage(painter, document.pages[static_cast<std::size_t>(n - 1)], dotsPerInch);
-  }
-  return painter.end();
-}
-
-// A PDF file goes where the user named it, maybe a folder others write: drawn in memory, written
-// beside the file it replaces and renamed into place when complete, never through a link there.
-ui::PrintResult printToFile(const report::Document& document, const QPrinter& printer) {
+ui::PrintResult resultOf(PrintEnd end, const QPrinter& printer, const std::string& why) {
   using Outcome = ui::PrintResult::Outcome;
-  const std::string where = us(printer.outputFileName());
-  QBuffer pdf;
-  pdf.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&pdf);
-    writer.setResolution(printer.resolution());
-    writer.setPageLayout(printer.pageLayout());
-    writer.setTitle(printer.docName());
-    writer.setCreator(printer.creator());
-    if (!paintPages(document, writer, pageRange(document, printer), writer.resolution()))
-      return {Outcome::Failed, "cannot write " + where};
-  }
-  std::optional<platform::ReplacementFile> file;
-  platform::FileResult r =
-      platform::ReplacementFile::create(std::filesystem::path(where), &file, {.sync = false});
-  if (r.ok())
-    r = file->append(
-        std::string_view(pdf.data().constData(), static_cast<std::size_t>(pdf.data().size())));
-  if (r.ok()) r = file->commit();
-  if (r.status == platform::FileStatus::kTargetIsLink)
-    return {Outcome::Failed,
-            "cannot write " + where + ": it is a link, which is never written through"};
-  if (!r.ok()) return {Outcome::Failed, "cannot write " + where};
-  return {Outcome::Printed, where};
-}
-
-ui::PrintResult printOn(const report::Document& document, QPrinter& printer) {
-  using Outcome = ui::PrintResult::Outcome;
-  if (printer.outputFormat() == QPrinter::PdfFormat) return printToFile(document, printer);
-  const std::string where = us(printer.printerName());
-  if (printReport(document, printer)) return {Outcome::Printed, where};
+  const std::string where = destination(printer);
+  if (end == PrintEnd::Printed) return {Outcome::Printed, where};
+  if (end == PrintEnd::Cancelled) return {};
+  if (!why.empty()) return {Outcome::Failed, why};
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    return {Outcome::Failed, "cannot write " + where};
   return {Outcome::Failed, where.empty() ? std::string("there is no printer")
                                          : "the printer " + where + " did not take the pages"};
 }
 
+std::mutex hookLock;
+std::function<void(int)>& pageDrawnHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+void pageDrawn(int drawn) {
+  std::function<void(int)> hook;
+  {
+    std::lock_guard lock(hookLock);
+    hook = pageDrawnHook();
+  }
+  if (hook) hook(drawn);
+}
+
 }  // namespace
+
+void setPageDrawnHookForTests(std::function<void(int drawn)> hook) {
+  std::lock_guard lock(hookLock);
+  pageDrawnHook() = std::move(hook);
+}
 
 void preparePrinter(QPrinter& printer, const report::Document& document) {
   const auto& s = document.setup;
@@ -94,8 +79,201 @@ void preparePrinter(QPrinter& printer, const report::Document& document) {
   printer.setDocName(qs(document.title));
 }
 
-bool printReport(const report::Document& document, QPrinter& printer) {
-  return paintPages(document, printer, pageRange(document, printer), printer.resolution());
+std::pair<int, int> pagesToPrint(const report::Document& document, const QPrinter& printer) {
+  const int count = static_cast<int>(document.pages.size());
+  int first = 1;
+  int last = count;
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    first = std::max(printer.fromPage(), 1);
+    last = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
+  }
+  return {first, last};
+}
+
+namespace {
+
+// The pages [first, last] on `device`, counted in `progress`; none once its stop is set.
+PrintEnd paintPages(const report::Document& document, QPagedPaintDevice& device,
+                    std::pair<int, int> range, double dotsPerInch, PrintProgress* progress) {
+  const auto [first, last] = range;
+  if (first > last) return PrintEnd::Failed;
+  auto stopped = [progress] { return progress && progress->stop.load(); };
+  if (stopped()) return PrintEnd::Cancelled;
+  QPainter painter;
+  if (!painter.begin(&device)) return PrintEnd::Failed;
+  for (int n = first; n <= last; ++n) {
+    if (stopped()) {
+      painter.end();
+      return PrintEnd::Cancelled;
+    }
+    if (n > first && !device.newPage()) return PrintEnd::Failed;
+    drawPage(painter, document.pages[static_cast<std::size_t>(n - 1)], dotsPerInch);
+    const int drawn = n - first + 1;
+    if (progress) progress->drawn = drawn;
+    pageDrawn(drawn);
+  }
+  return painter.end() ? PrintEnd::Printed : PrintEnd::Failed;
+}
+
+// What a PDF writer writes, appended to the replacement file.
+class ReplacementDevice final : public QIODevice {
+ public:
+  explicit ReplacementDevice(platform::ReplacementFile& file) : file_(file) {
+    open(QIODevice::WriteOnly);
+  }
+  bool isSequential() const override { return true; }
+  const platform::FileResult& result() const { return result_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (result_.ok())
+      result_ = file_.append(std::string_view(data, static_cast<std::size_t>(size)));
+    return result_.ok() ? size : -1;
+  }
+
+ private:
+  platform::ReplacementFile& file_;
+  platform::FileResult result_;
+};
+
+// A PDF file goes where the user named it, maybe a folder others write: written beside the file
+// it replaces and renamed into place when complete, never through a link there. A cancelled or
+// failed print leaves the earlier file as it was.
+PrintEnd printToFile(const report::Document& document, const QPrinter& printer,
+                     PrintProgress* progress, std::string* why) {
+  const std::string where = us(printer.outputFileName());
+  std::optional<platform::ReplacementFile> file;
+  platform::FileResult r =
+      platform::ReplacementFile::create(std::filesystem::path(where), &file, {.sync = false});
+  PrintEnd end = PrintEnd::Failed;
+  if (r.ok()) {
+    ReplacementDevice device(*file);
+    {
+      QPdfWriter writer(&device);
+      writer.setResolution(printer.resolution());
+      writer.setPageLayout(printer.pageLayout());
+      writer.setTitle(printer.docName());
+      writer.setCreator(printer.creator());
+      end = paintPages(document, writer, pagesToPrint(document, printer), writer.resolution(),
+                       progress);
+    }
+    r = device.result();
+    if (end == PrintEnd::Printed && r.ok()) r = file->commit();
+    if (!r.ok()) end = PrintEnd::Failed;
+  }
+  if (end == PrintEnd::Failed && why) {
+    *why = r.status == platform::FileStatus::kTargetIsLink
+               ? "cannot write " + where + ": it is a link, which is never written through"
+               : "cannot write " + where;
+  }
+  return end;
+}
+
+}  // namespace
+
+PrintEnd printReport(const report::Document& document, QPrinter& printer, PrintProgress* progress,
+                     std::string* why) {
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    return printToFile(document, printer, progress, why);
+  const PrintEnd end = paintPages(document, printer, pagesToPrint(document, printer),
+                                  printer.resolution(), progress);
+  if (end == PrintEnd::Cancelled) (void)printer.abort();  // where the printer allows it
+  return end;
+}
+
+namespace {
+
+constexpr int kProgressLookMs = 100;
+
+QString pageText(int page, int pages) {
+  return QStringLiteral("Printing page %1 of %2").arg(page).arg(pages);
+}
+
+// One print on its thread, owned by its progress window: deleting the window stops the drawing
+// at the page it is on and answers.
+class PrintRun final : public QObject {
+ public:
+  PrintRun(QDialog* window, std::shared_ptr<const report::Document> document,
+           std::shared_ptr<QPrinter> printer, AnswerFn done)
+      : QObject(window),
+        document_(std::move(document)),
+        printer_(std::move(printer)),
+        done_(std::move(done)) {
+    const auto [first, last] = pagesToPrint(*document_, *printer_);
+    pages_ = std::max(last - first + 1, 0);
+    auto* layout = new QVBoxLayout(window);
+    bar_ = new QProgressBar(window);
+    bar_->setRange(0, std::max(pages_, 1));
+    bar_->setValue(0);
+    text_ = new QLabel(window);
+    // As wide as its longest text from the start: a window growing mid-print is laid out and
+    // drawn again, a stall of the desktop's thread.
+    text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(pageText(pages_, pages_)));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), window);
+    layout->addWidget(bar_);
+    layout->addWidget(text_);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+    // Cancel, Esc and the close box reject; the window closes and takes the run with it.
+    QObject::connect(window, &QDialog::rejected, this, [this] { progress_.stop = true; });
+    show(0);
+    auto* look = new QTimer(this);
+    QObject::connect(look, &QTimer::timeout, this, [this] { show(progress_.drawn.load()); });
+    look->start(kProgressLookMs);
+    worker_ = std::thread([this] {
+      end_ = printReport(*document_, *printer_, &progress_, &why_);
+      QMetaObject::invokeMethod(
+          this, [this] { finished(); }, Qt::QueuedConnection);
+    });
+  }
+  ~PrintRun() override {
+    progress_.stop = true;
+    if (worker_.joinable()) worker_.join();
+    answer();
+  }
+  PrintRun(const PrintRun&) = delete;
+  PrintRun& operator=(const PrintRun&) = delete;
+
+ private:
+  void show(int drawn) {
+    bar_->setValue(drawn);
+    text_->setText(pageText(std::min(drawn + 1, pages_), pages_));
+  }
+  void finished() {
+    if (worker_.joinable()) worker_.join();
+    answer();
+    if (auto* window = qobject_cast<QDialog*>(parent())) window->accept();
+  }
+  void answer() {
+    if (answered_) return;
+    answered_ = true;
+    if (done_) done_(ui::printAnswer(resultOf(end_, *printer_, why_)));
+  }
+
+  std::shared_ptr<const report::Document> document_;
+  std::shared_ptr<QPrinter> printer_;
+  AnswerFn done_;
+  PrintProgress progress_;
+  PrintEnd end_ = PrintEnd::Cancelled;  // the worker's, read once it has been joined
+  std::string why_;                     // the same
+  int pages_ = 0;
+  bool answered_ = false;
+  QProgressBar* bar_ = nullptr;
+  QLabel* text_ = nullptr;
+  std::thread worker_;
+};
+
+}  // namespace
+
+QPointer<QWidget> startPrint(std::shared_ptr<const report::Document> document,
+                             std::shared_ptr<QPrinter> printer, QWidget* owner, AnswerFn done) {
+  auto* window = new QDialog(owner);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QStringLiteral("Progress..."));
+  new PrintRun(window, std::move(document), std::move(printer), std::move(done));
+  window->open();
+  return window;
 }
 
 namespace {
@@ -157,7 +335,8 @@ QPointer<QWidget> showPrinterSetup(QWidget* owner) {
 }
 
 QPointer<QWidget> showPrintDialog(std::shared_ptr<const report::Document> document,
-                                  const ui::PrintRequest& request, QWidget* owner, AnswerFn done) {
+                                  const ui::PrintRequest& request, QWidget* owner, AnswerFn done,
+                                  std::function<void(QWidget*)> shown) {
   if (!document || document->pages.empty()) {
     done(ui::printAnswer({ui::PrintResult::Outcome::Failed, "the report has no pages"}));
     return nullptr;
@@ -171,13 +350,15 @@ QPointer<QWidget> showPrintDialog(std::shared_ptr<const report::Document> docume
   dialog->setMinMax(1, static_cast<int>(document->pages.size()));
   dialog->setOption(QAbstractPrintDialog::PrintPageRange);
   // The dialog works on the printer it was given: the connection keeps it as long as the dialog.
-  QObject::connect(dialog, &QDialog::finished, dialog, [printer, document, done](int result) {
-    if (result != QDialog::Accepted) {
-      done(ui::printAnswer({}));
-      return;
-    }
-    done(ui::printAnswer(printOn(*document, *printer)));
-  });
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [printer, document, done, shown, owner = QPointer<QWidget>(owner)](int result) {
+                     if (result != QDialog::Accepted) {
+                       done(ui::printAnswer({}));
+                       return;
+                     }
+                     QPointer<QWidget> progress = startPrint(document, printer, owner, done);
+                     if (shown && progress) shown(progress);
+                   });
   dialog->open();
   return dialog;
 }

@@ -1,12 +1,17 @@
 #pragma once
-// Printing the report page model through Qt's print support, on the Qt main thread.
+// Printing the report page model through Qt's print support.
 //
 // A program thread asks for it with a print request (UiRuntime::print) and waits without the
 // baton; the desktop shows its print dialog for the request, prints the pages the user chose
-// there and answers the request with how it went.
+// there and answers the request with how it went. The pages are drawn on a thread of their own
+// (the page model is shared and never changes), so no window of the program waits for a long
+// print; the desktop shows how far it has come, with a Cancel.
 
 #include <QPointer>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "gui/desktop/requests.h"
 #include "runtime/report/page_model.h"
@@ -20,9 +25,35 @@ namespace trv::gui {
 // Sets the printer's page to the document's paper and orientation, full page (the page model
 // places its own margins).
 void preparePrinter(QPrinter& printer, const report::Document& document);
+// How far a print has come, shared by the desktop's thread and the one drawing the pages.
+struct PrintProgress {
+  std::atomic<int> drawn{0};      // pages drawn so far
+  std::atomic<bool> stop{false};  // cancels: no page is begun once it is set
+};
+
+enum class PrintEnd { Printed, Cancelled, Failed };
+
 // Prints the pages of the printer's page range (every page when it has none) onto the prepared
-// printer. False when the printer cannot be painted on.
-[[nodiscard]] bool printReport(const report::Document& document, QPrinter& printer);
+// printer; any thread may call it. A PDF file is written beside the file it replaces and put in
+// its place when complete, never through a link. With `progress`, counts the pages drawn, and
+// once its stop is set draws no further page and aborts the printer's job (Cancelled; a PDF file
+// is then left as it was). Failed when the printer cannot be painted on or the file cannot be
+// written, with why in `*why` when it can say more than that.
+[[nodiscard]] PrintEnd printReport(const report::Document& document, QPrinter& printer,
+                                   PrintProgress* progress = nullptr, std::string* why = nullptr);
+// The pages printReport prints: [first, last] from 1, none when first > last.
+std::pair<int, int> pagesToPrint(const report::Document& document, const QPrinter& printer);
+
+// Prints `document` on the prepared printer on a thread of its own and shows its progress
+// ("Progress...", the page being drawn, Cancel) above owner (may be null). Answers through
+// `done` exactly once: printed (with the printer or file), failed (with why) or cancelled (by
+// Cancel, by closing the progress, or when it is deleted; the drawing stops at the page it is
+// on). Returns the progress window.
+QPointer<QWidget> startPrint(std::shared_ptr<const report::Document> document,
+                             std::shared_ptr<QPrinter> printer, QWidget* owner, AnswerFn done);
+
+// Test only: called on the drawing thread after each page printed, with the pages drawn so far.
+void setPageDrawnHookForTests(std::function<void(int drawn)> hook);
 
 // The printer set-up: a print dialog on the printer chosen so far; what the user chooses there
 // (the printer or a file, copies, colour, both sides) is kept for the run and used by every
@@ -32,10 +63,12 @@ QPointer<QWidget> showPrinterSetup(QWidget* owner);
 void applyPrinterChoice(QPrinter& printer);
 
 // Shows the print dialog for `document` above owner (may be null) without a nested event loop;
-// once the user chose, prints and answers through `done` exactly once: printed (with the printer
-// or file), failed (with why) or cancelled, also when the dialog is closed without a choice.
-// Returns the dialog, so that it can be dismissed when the program ends.
+// once the user chose, prints as startPrint does and hands its progress window to `shown`.
+// Answers through `done` exactly once: as startPrint, or cancelled when the dialog is closed
+// without a choice. Returns the dialog; the dialog, then the progress, is what is dismissed when
+// the program ends.
 QPointer<QWidget> showPrintDialog(std::shared_ptr<const report::Document> document,
-                                  const ui::PrintRequest& request, QWidget* owner, AnswerFn done);
+                                  const ui::PrintRequest& request, QWidget* owner, AnswerFn done,
+                                  std::function<void(QWidget*)> shown = {});
 
 }  // namespace trv::gui

@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -23,48 +23,72 @@
 namespace trv::gui {
 namespace {
 
-// The end of the desktop session (or a `kill`) asks the program to end as its frame's close box
-// does, so that open forms cancel and the closing jobs run; a second request ends it at once.
+// The end of the desktop session (or a `kill`) closes the program in order: every window closes
+// as at its close box, no box waits for an answer, and the frame runs its closing jobs. What has
+// not ended after kEndWithinMs, or at a second signal, ends at once: every program thread
+// unwinds from where it gives way, which is never inside a transaction. A third signal is the
+// signal's own default.
+constexpr int kEndWithinMs = 4000;
 int stopPipe[2] = {-1, -1};
-volatile std::sig_atomic_t stopAsked = 0;
+volatile std::sig_atomic_t stopsAsked = 0;
 
 extern "C" void askToStop(int sig) {
-  if (stopAsked) {
+  if (stopsAsked >= 2) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
     return;
   }
-  stopAsked = 1;
+  stopsAsked = stopsAsked + 1;
   const char one = 1;
   [[maybe_unused]] const ssize_t n = ::write(stopPipe[1], &one, 1);
 }
 
-// While it lives, the stop signals close the frame, on the Qt main thread.
-class StopSignals {
+// While it lives, the stop signals and a quit of the application (the session manager's end of
+// the session) end the program, on the Qt main thread.
+class StopSignals final : public QObject {
  public:
-  StopSignals() {
+  explicit StopSignals(ui::UiRuntime& runtime) : runtime_(runtime) {
     if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    stopAsked = 0;
+    stopsAsked = 0;
     notifier_ = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
       char drained[16];
       while (::read(stopPipe[0], drained, sizeof drained) > 0) {
       }
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = qobject_cast<QMainWindow*>(w)) frame->close();
+      if (stopsAsked >= 2)
+        runtime_.endProgram();
+      else
+        endSession();
     });
     for (int sig : kSignals) before_.push_back(std::signal(sig, askToStop));
+    bound_.setSingleShot(true);
+    QObject::connect(&bound_, &QTimer::timeout, this, [this] { runtime_.endProgram(); });
+    qApp->installEventFilter(this);
   }
-  ~StopSignals() {
+  ~StopSignals() override {
     for (std::size_t i = 0; i < before_.size(); ++i) std::signal(kSignals[i], before_[i]);
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Quit || watched != qApp) return false;
+    endSession();
+    return true;  // the program ends when its body returns
+  }
+
  private:
+  void endSession() {
+    runtime_.endSession();
+    if (!bound_.isActive()) bound_.start(kEndWithinMs);
+  }
+
   static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+  ui::UiRuntime& runtime_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<void (*)(int)> before_;
+  QTimer bound_;
 };
 
 }  // namespace
@@ -97,7 +121,7 @@ int runDesktop(int& argc, char** argv, const text::Clock& clock,
     DesktopReportOutput reports(runtime, desktop);
     desktop.attach(runtime);
     desktop.onProgramEnded([] { QCoreApplication::exit(0); });
-    const StopSignals stopSignals;
+    const StopSignals stopSignals(runtime);
     int thread = runtime.start([&runtime, &reports, body = std::move(programBody)] {
       body(runtime, reports);
       runtime.endProgram();

@@ -472,7 +472,9 @@ Level WindowController::CompleteDelete() {
 }
 
 Level WindowController::HandleCloseRequest() {
-  if (PRIMARY && (REQUEST == RequestInsert || REQUEST == RequestChange) && !ctx_.ui.ended()) {
+  // At the program's or the session's end nobody is there to answer: unsaved changes go.
+  if (PRIMARY && (REQUEST == RequestInsert || REQUEST == RequestChange) &&
+      !ctx_.ui.sessionEnding()) {
     window_->update();
     // Typed text that could not be stored is a change too: it is not dropped without a word.
     if (RecordChanged() || FirstUnstorableControl() != 0) {

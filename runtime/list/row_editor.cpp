@@ -229,7 +229,9 @@ void RowEditor::arrow(int key) {
 }
 
 bool RowEditor::closing() {
-  if (!changed()) {
+  // At the session's end nobody is there to answer: an unsaved row goes, as at the program's.
+  const ui::UiRuntime* rt = ui::UiRuntime::current();
+  if (!changed() || (rt && rt->sessionEnding())) {
     abandon();
     return true;
   }

@@ -216,6 +216,9 @@ class FrontEnd {
   virtual std::optional<ServiceResult> shellOpen(RequestId id, const std::string& target) = 0;
   virtual std::optional<ServiceResult> copyWindowImage(RequestId id, WindowId window) = 0;
   virtual void programEnded() = 0;
+  // The desktop session ends (UiRuntime::endSession): every request shown is answered already;
+  // what is shown of them goes.
+  virtual void sessionEnding() {}
 };
 
 }  // namespace trv::ui

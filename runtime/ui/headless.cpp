@@ -67,6 +67,11 @@ void HeadlessFrontEnd::programEnded() {
   pending_.clear();
 }
 
+void HeadlessFrontEnd::sessionEnding() {
+  std::lock_guard lock(m_);
+  pending_.clear();
+}
+
 std::vector<HeadlessFrontEnd::Pending> HeadlessFrontEnd::pending() const {
   std::lock_guard lock(m_);
   return pending_;

@@ -45,6 +45,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::optional<ServiceResult> copyWindowImage(RequestId id, WindowId window) override;
   void bringToFront(WindowId window) override;
   void programEnded() override;
+  void sessionEnding() override;
 
   // Requests not yet answered, oldest first.
   std::vector<Pending> pending() const;

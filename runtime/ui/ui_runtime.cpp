@@ -93,6 +93,25 @@ bool UiRuntime::ended() const {
   return ended_;
 }
 
+void UiRuntime::endSession() {
+  {
+    std::lock_guard lock(m_);
+    if (ended_ || sessionEnding_) return;
+    sessionEnding_ = true;
+    for (auto& [id, a] : answers_)
+      if (!a) a = Answer{};
+    for (auto& [n, rec] : threads_)
+      if (!rec.stack.empty()) rec.stack.back()->queue_.emplace_back(Event(EventCloseWindow));
+    cv_.notify_all();
+  }
+  frontEnd_.sessionEnding();
+}
+
+bool UiRuntime::sessionEnding() const {
+  std::lock_guard lock(m_);
+  return ended_ || sessionEnding_;
+}
+
 std::vector<int> UiRuntime::threads() const {
   std::lock_guard lock(m_);
   std::vector<int> out;
@@ -239,6 +258,7 @@ std::unique_ptr<Window> UiRuntime::open(WindowDecl decl) {
     zorder_.push_back(w.get());
     threads_[me].stack.push_back(w.get());
     w->queue_.emplace_back(Event(EventOpenWindow));
+    if (sessionEnding_) w->queue_.emplace_back(Event(EventCloseWindow));
     w->timerDue_ = clock_.monotonicHundredths() + w->state_.timerHundredths;
   }
   w->display();
@@ -386,7 +406,7 @@ void UiRuntime::detach(Window* w) {
   if (it == threads_.end()) return;
   auto& stack = it->second.stack;
   stack.erase(std::remove(stack.begin(), stack.end(), w), stack.end());
-  if (it->second.pendingCloses > 0 && !stack.empty()) {
+  if ((it->second.pendingCloses > 0 || sessionEnding_) && !stack.empty()) {
     --it->second.pendingCloses;
     stack.back()->queue_.emplace_back(Event(EventCloseWindow));
   } else {
@@ -459,7 +479,7 @@ int UiRuntime::message(const MessageRequest& request) {
   RequestId id;
   {
     std::lock_guard lock(m_);
-    if (ended_ || currentThread() == 0) return 0;
+    if (ended_ || sessionEnding_ || currentThread() == 0) return 0;
     id = ++nextRequest_;
     answers_[id];
   }
@@ -479,7 +499,7 @@ Answer UiRuntime::dialog(const DialogRequest& request) {
   RequestId id;
   {
     std::lock_guard lock(m_);
-    if (ended_ || currentThread() == 0) return {};
+    if (ended_ || sessionEnding_ || currentThread() == 0) return {};
     id = ++nextRequest_;
     answers_[id];
   }
@@ -509,7 +529,7 @@ int UiRuntime::popup(std::string_view menuText, int control, int column) {
   RequestId id;
   {
     std::lock_guard lock(m_);
-    if (ended_ || currentThread() == 0) return 0;
+    if (ended_ || sessionEnding_ || currentThread() == 0) return 0;
     id = ++nextRequest_;
     answers_[id];
   }
@@ -523,7 +543,7 @@ PrintResult UiRuntime::print(const PrintRequest& request) {
   RequestId id;
   {
     std::lock_guard lock(m_);
-    if (ended_ || currentThread() == 0) return {};
+    if (ended_ || sessionEnding_ || currentThread() == 0) return {};
     id = ++nextRequest_;
     answers_[id];
   }
@@ -568,7 +588,7 @@ ServiceResult UiRuntime::waitService(
   RequestId id;
   {
     std::lock_guard lock(m_);
-    if (ended_ || me == 0 || current() != this) return {};
+    if (ended_ || sessionEnding_ || me == 0 || current() != this) return {};
     id = ++nextRequest_;
     answers_[id];
   }

@@ -17,6 +17,10 @@
 // Ending the program (endProgram) wakes every program thread: from then on accept() returns
 // false, message boxes, dialogs and printing return "cancelled" at once and start() refuses, so
 // each procedure unwinds through its normal closing code. No program thread calls exit.
+//
+// Ending the desktop session (endSession) closes the program in order instead: every window is
+// closed as at its close box and no question waits for an answer, so the frame closes and runs
+// its closing jobs; endProgram still ends it at once.
 
 #include <chrono>
 #include <condition_variable>
@@ -70,6 +74,15 @@ class UiRuntime {
   // Ends the program (thread-safe); see the header comment.
   void endProgram();
   bool ended() const;
+  // The desktop session ends (thread-safe): every program thread is posted close window (its
+  // windows close from the innermost outwards, and a window opened from now on is closed as soon
+  // as it opens), message boxes, dialogs, popup menus, prints and desktop services waiting for an
+  // answer are answered cancelled and later ones return it at once. Windows go on taking events,
+  // so each procedure closes as at its close box (a form without asking about unsaved changes)
+  // and the frame runs its closing jobs. Does nothing once the program ended.
+  void endSession();
+  // True once endSession or endProgram was called (thread-safe).
+  bool sessionEnding() const;
   // Thread numbers of the running program threads, ascending (thread-safe).
   std::vector<int> threads() const;
   // Lets every other program thread that can run take its turn first, then goes on: long work
@@ -231,6 +244,7 @@ class UiRuntime {
   int batonOwner_ = 0;  // a thread number, kDriver, or 0 when free
   std::uint64_t yieldTurns_ = 0;
   bool ended_ = false;
+  bool sessionEnding_ = false;
   std::map<int, ThreadRec> threads_;
   std::vector<std::thread> handles_;
   std::vector<Window*> zorder_;

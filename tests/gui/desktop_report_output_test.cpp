@@ -182,7 +182,8 @@ TEST_F(DesktopReport, PrintingWaitsWithoutTheBatonAndWritesThePages) {
   EXPECT_EQ(printed, -1);
 
   chooseFile(*dialog, pdf);
-  ASSERT_TRUE(rt->waitFinished(std::chrono::milliseconds(kWaitMs)));
+  // The pages are drawn off the desktop's thread, which answers once they are.
+  ASSERT_TRUE(waitFor([&] { return rt->waitFinished(std::chrono::milliseconds(0)); }));
   EXPECT_EQ(printed, 1);  // printing closes the preview
   const std::string text = pdfText(pdf);
   EXPECT_NE(text.find("Case 1001 Printer jams"), std::string::npos) << text;

@@ -2,10 +2,17 @@
 
 #include "gui/desktop/report_printing.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <regex>
 
 #include "tests/gui/desktop_fixture.h"
@@ -15,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-report::Document threePages(bool landscape) {
+report::Document sheets(int count, bool landscape = false) {
   report::Document doc;
   doc.title = "All cases";
   doc.setup.landscape = landscape;
   if (landscape) std::swap(doc.setup.width, doc.setup.height);
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= count; ++n) {
     report::Page page;
     page.number = n;
     page.items.push_back(
@@ -63,9 +70,9 @@ TEST(ReportPrint, PrintsThePagesOfTheRangeOnTheDocumentsPaper) {
       printer.setPrintRange(QPrinter::PageRange);
       printer.setFromTo(c.from, c.to);
     }
-    auto doc = threePages(c.landscape);
+    auto doc = sheets(3, c.landscape);
     preparePrinter(printer, doc);
-    ASSERT_TRUE(printReport(doc, printer));
+    ASSERT_EQ(printReport(doc, printer), PrintEnd::Printed);
     std::string info = run("pdfinfo '" + pdf.string() + "'");
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(c.pages) + "\n")))
         << info;
@@ -80,6 +87,160 @@ TEST(ReportPrint, PrintsThePagesOfTheRangeOnTheDocumentsPaper) {
     }
   }
   fs::remove(pdf);
+}
+
+std::unique_ptr<QPrinter> pdfPrinter(const fs::path& pdf, const report::Document& doc) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(QString::fromStdString(pdf.string()));
+  preparePrinter(*printer, doc);
+  return printer;
+}
+
+int pdfPages(const fs::path& pdf) {
+  std::smatch m;
+  const std::string info = run("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+  return std::regex_search(info, m, std::regex("Pages: +([0-9]+)")) ? std::stoi(m[1]) : 0;
+}
+
+// Stops a print from its own page hook once `stopAfter` pages are drawn (0: never).
+TEST(ReportPrint, APrintStoppedHalfWayDrawsNoFurtherPageAndLeavesNoFile) {
+  testing::qtApp();
+  const fs::path pdf = testing::scratchPath("trv_report_stop").replace_extension(".pdf");
+  struct Case {
+    int stopAfter;
+    PrintEnd end;
+    int drawn;
+    int pagesInFile;
+  };
+  for (const Case c : {Case{0, PrintEnd::Printed, 5, 5}, Case{2, PrintEnd::Cancelled, 2, 0}}) {
+    SCOPED_TRACE(c.stopAfter);
+    fs::remove(pdf);
+    const report::Document doc = sheets(5);
+    auto printer = pdfPrinter(pdf, doc);
+    PrintProgress progress;
+    setPageDrawnHookForTests([&](int drawn) {
+      if (drawn == c.stopAfter) progress.stop = true;
+    });
+    EXPECT_EQ(printReport(doc, *printer, &progress), c.end);
+    setPageDrawnHookForTests({});
+    EXPECT_EQ(progress.drawn, c.drawn);
+    EXPECT_EQ(fs::exists(pdf), c.pagesInFile > 0);
+    EXPECT_EQ(pdfPages(pdf), c.pagesInFile);
+  }
+  fs::remove(pdf);
+}
+
+// The pages of a desktop print are drawn on a thread of their own: held at its third page, the
+// desktop's thread goes on (its timer fires, the progress shows the page), and Cancel there
+// stops the print before its fourth page.
+class DesktopPrint : public ::testing::Test {
+ protected:
+  static constexpr int kWaitMs = 10000;
+  const fs::path pdf = testing::scratchPath("trv_desktop_print_run").replace_extension(".pdf");
+  std::mutex m;
+  std::condition_variable cv;
+  int lastDrawn = 0;
+  bool holding = false;  // the drawing thread waits at the page held
+  bool released = false;
+  std::optional<ui::Answer> answer;
+
+  void SetUp() override {
+    testing::qtApp();
+    fs::remove(pdf);
+  }
+  void TearDown() override {
+    release();
+    setPageDrawnHookForTests({});
+    fs::remove(pdf);
+  }
+  void holdAt(int page) {
+    setPageDrawnHookForTests([this, page](int drawn) {
+      std::unique_lock lock(m);
+      lastDrawn = drawn;
+      if (drawn != page) return;
+      holding = true;
+      cv.notify_all();
+      cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return released; });
+    });
+  }
+  void release() {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  }
+  QPointer<QWidget> print(int pages) {
+    auto doc = std::make_shared<const report::Document>(sheets(pages));
+    std::shared_ptr<QPrinter> printer = pdfPrinter(pdf, *doc);
+    return startPrint(doc, printer, nullptr, [this](ui::Answer a) { answer = a; });
+  }
+  bool answered() {
+    return QTest::qWaitFor([this] { return answer.has_value(); }, kWaitMs);
+  }
+};
+
+TEST_F(DesktopPrint, CancelHalfWayStopsTheDrawingWhileTheDesktopRuns) {
+  holdAt(3);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  QPointer<QWidget> progress = print(6);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->windowTitle(), "Progress...");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::lock_guard lock(m);
+        return holding;
+      },
+      kWaitMs));
+  const int ticksAtHold = ticks;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > ticksAtHold + 2; }, kWaitMs));
+  auto* label = progress->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Printing page 4 of 6"; }, kWaitMs))
+      << label->text().toStdString();
+  EXPECT_FALSE(answer.has_value());
+
+  auto* cancel = progress->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  release();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(ui::printResult(*answer).outcome, ui::PrintResult::Outcome::Cancelled);
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(lastDrawn, 3);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, kWaitMs));
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
+TEST_F(DesktopPrint, AWholePrintWritesEveryPageAndSaysWhere) {
+  QPointer<QWidget> progress = print(6);
+  ASSERT_TRUE(answered());
+  const ui::PrintResult r = ui::printResult(*answer);
+  EXPECT_EQ(r.outcome, ui::PrintResult::Outcome::Printed);
+  EXPECT_EQ(r.detail, pdf.string());
+  EXPECT_EQ(pdfPages(pdf), 6);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, kWaitMs));
+}
+
+// Closing the progress (the program's end dismisses it) cancels as Cancel does.
+TEST_F(DesktopPrint, ClosingTheProgressCancels) {
+  holdAt(1);
+  QPointer<QWidget> progress = print(4);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::lock_guard lock(m);
+        return holding;
+      },
+      kWaitMs));
+  progress->close();
+  release();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(ui::printResult(*answer).outcome, ui::PrintResult::Outcome::Cancelled);
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace

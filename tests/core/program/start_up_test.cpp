@@ -186,6 +186,27 @@ TEST_F(StartUpTest, AFolderWithoutTheSystemFileFallsBackToTheLocalDatabase) {
   EXPECT_EQ(ini("Config", "Database"), (program_ / "DataBase").string());
 }
 
+// The desktop session ends while a box waits on the frame's thread: the box is answered, the
+// frame closes as at its close box and its closing work (the settings it keeps) is done.
+TEST_F(StartUpTest, EndingTheSessionWithABoxOpenClosesTheFrameInOrder) {
+  startToLogon();
+  signOn("Admin", "admin");
+  ASSERT_TRUE(driver_.advance(500));
+  ASSERT_EQ(frontTitle(), "Vorn Trovanel 1.2");
+  EXPECT_EQ(ini("Config", "MessageOnOff"), "");
+  int answered = -1;
+  ASSERT_TRUE(rt_.postTask(1, [&] {
+    answered =
+        rt_.message(ui::MessageRequest{"Still there?", "", ui::Icon::Question, {"&Yes", "&No"}, 1});
+  }));
+  EXPECT_EQ(message(), "Still there?");
+  rt_.endSession();
+  ASSERT_TRUE(rt_.waitFinished(std::chrono::seconds(10)));
+  EXPECT_FALSE(rt_.ended());  // it ended in order, not at once
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(ini("Config", "MessageOnOff"), "1");
+}
+
 TEST_F(StartUpTest, AnIncompatibleSystemFileEndsTheProgram) {
   fs::remove_all(program_ / "DataBase");
   ASSERT_TRUE(createIncompatibleDatabase((program_ / "DataBase").string()).ok);

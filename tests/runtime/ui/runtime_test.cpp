@@ -273,6 +273,58 @@ TEST_F(Runtime, MessageBoxWaitsForTheAnswerAndEndingTheProgramUnwinds) {
   EXPECT_EQ(rt.start([] {}), 0);
 }
 
+// The desktop session ends with a box open on a form of a list's thread: the box is answered,
+// every window closes from the innermost outwards (one opened meanwhile too), and the frame's
+// closing question returns at once while its loop still runs.
+TEST_F(Runtime, EndingTheSessionAnswersTheBoxesAndClosesEveryWindowInOrder) {
+  const MessageRequest q{"Sure?", "Caption", Icon::Question, {"&Yes", "&No"}, 2};
+  std::vector<std::string> order;  // on the list's thread
+  bool frameClosed = false;
+  std::vector<int> answers;
+  ASSERT_EQ(rt.start([&] {
+    auto w = rt.open(decl("Frame"));
+    Recorder frame;
+    frame.loop(*w, [&](const Event& e) {
+      if (e.number == EventCloseWindow) answers.push_back(rt.message(q));  // a closing job's
+    });
+    frameClosed = true;
+  }),
+            1);
+  ASSERT_EQ(rt.start([&] {
+    auto list = rt.open(decl("List"));
+    Recorder r;
+    r.loop(*list, [&](const Event& e) {
+      if (e.number != EventAccepted) return;
+      auto form = rt.open(decl("Form"));
+      Recorder f;
+      f.loop(*form, [&](const Event& fev) {
+        if (fev.number != EventOpenWindow) return;
+        answers.push_back(rt.message(q));
+        auto late = rt.open(decl("Late"));
+        Recorder l;
+        l.loop(*late);
+        order.push_back("Late");
+      });
+      order.push_back("Form");
+    });
+    order.push_back("List");
+  }),
+            2);
+  ASSERT_TRUE(driver.waitIdle());
+  Window* list = nullptr;
+  ASSERT_TRUE(driver.inspect([&] { list = rt.threadWindows(2).front(); }));
+  input(to(list, Input::Kind::Press, 1));
+  ASSERT_TRUE(driver.message());
+
+  rt.endSession();
+  ASSERT_TRUE(rt.waitFinished(std::chrono::seconds(5)));
+  EXPECT_FALSE(rt.ended());
+  EXPECT_EQ(answers, (std::vector<int>{0, 0}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Late", "Form", "List"}));
+  EXPECT_TRUE(frameClosed);
+  EXPECT_FALSE(driver.message());
+}
+
 TEST_F(Runtime, TaskRunsOnTheThreadInsideItsInnermostLoop) {
   Recorder frame;
   int ranOn = 0;
