@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/no_messages.h"
 #include "bench/window_wait.h"
 #include "cases/caselist/closed_cases.h"
 #include "core/data/files.h"
@@ -39,14 +40,7 @@ using namespace trv;
 namespace fs = std::filesystem;
 using core::DataFile;
 
-class NoMessages : public data::MessageSink {
- public:
-  data::Level raise(int) override { std::abort(); }
-  data::Level raiseWithText(int, std::string_view) override { std::abort(); }
-  data::MessageButton showMessage(int, int, data::MessageButton) override { std::abort(); }
-  void setFileName(std::string_view) override {}
-  void setFieldName(std::string_view) override {}
-};
+using bench::NoMessages;
 
 const fs::path& scratch() {
   static const fs::path dir = [] {

@@ -436,72 +436,22 @@ std::pair<std::string, std::string> rawStatements(const std::vector<std::string>
   return {insert + ") VALUES (" + values + ")", update + " WHERE id = ?1"};
 }
 
-void BM_RawSqliteImport(benchmark::State& state) {
+// Raw SQLite writes the rows the import writes into a fresh file named `name`: in one
+// transaction, or (durable) with the store's journal and flushing and a commit every
+// `perCommit` rows.
+void writeRawRows(benchmark::State& state, const char* name, bool durable, std::size_t perCommit) {
   const ImportWrites& w = importWrites();
   const auto [insert, update] = rawStatements(w.after.columns);
   for (auto _ : state) {
     state.PauseTiming();
-    { ClientFile f("RawSql.kvx"); }
+    { ClientFile f(name); }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((benchFolder() / "RawSql.kvx").c_str(), &db,
+    if (sqlite3_open_v2((benchFolder() / name).c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       std::abort();
-    state.ResumeTiming();
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_stmt* upd = nullptr;
-    if (sqlite3_prepare_v2(db, insert.c_str(), -1, &ins, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, update.c_str(), -1, &upd, nullptr) != SQLITE_OK)
-      std::abort();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (auto* rows : {&w.updated, &w.inserted}) {
-      sqlite3_stmt* s = rows == &w.updated ? upd : ins;
-      for (const std::vector<sqlite3_value*>* r : *rows) {
-        for (std::size_t c = 0; c < r->size(); ++c)
-          sqlite3_bind_value(s, static_cast<int>(c + 1), (*r)[c]);
-        if (sqlite3_step(s) != SQLITE_DONE) std::abort();
-        sqlite3_reset(s);
-      }
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-    sqlite3_finalize(ins);
-    sqlite3_finalize(upd);
-    sqlite3_close(db);
-  }
-  state.counters["inserted"] = static_cast<double>(w.inserted.size());
-  state.counters["updated"] = static_cast<double>(w.updated.size());
-}
-BENCHMARK(BM_RawSqliteImport)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// The same rows written by raw SQLite as durably as the import writes them: the store's
-// journal and flushing, and as many commits as the import made, in wall time (the waits for
-// the disk are what a user waits for too).
-void BM_RawSqliteImportDurable(benchmark::State& state) {
-  const ImportWrites& w = importWrites();
-  if (importCommits.load() == 0) {  // the import has not run yet in this random order
-    ClientFile f("Client.kvx");
-    std::istringstream in(importText());
-    core::ClientImporter importer(f.conn, f.id, f.decl, benchFolder() / "ImportError.log", 73000,
-                                  1);
-    int commits = 0;
-    (void)importer.run(in, {}, nullptr, {}, [&](const std::function<void()>& commit) {
-      ++commits;
-      commit();
-    });
-    importCommits = commits;
-  }
-  const auto [insert, update] = rawStatements(w.after.columns);
-  const std::size_t rows = w.updated.size() + w.inserted.size();
-  const std::size_t perCommit =
-      std::max<std::size_t>(1, rows / static_cast<std::size_t>(std::max(1, importCommits.load())));
-  for (auto _ : state) {
-    state.PauseTiming();
-    { ClientFile f("RawSqlDurable.kvx"); }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2((benchFolder() / "RawSqlDurable.kvx").c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-      std::abort();
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
-                 nullptr);
+    if (durable)
+      sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                   nullptr);
     state.ResumeTiming();
     sqlite3_stmt* ins = nullptr;
     sqlite3_stmt* upd = nullptr;
@@ -510,9 +460,9 @@ void BM_RawSqliteImportDurable(benchmark::State& state) {
       std::abort();
     std::size_t inGroup = 0;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (auto* list : {&w.updated, &w.inserted}) {
-      sqlite3_stmt* s = list == &w.updated ? upd : ins;
-      for (const std::vector<sqlite3_value*>* r : *list) {
+    for (auto* rows : {&w.updated, &w.inserted}) {
+      sqlite3_stmt* s = rows == &w.updated ? upd : ins;
+      for (const std::vector<sqlite3_value*>* r : *rows) {
         for (std::size_t c = 0; c < r->size(); ++c)
           sqlite3_bind_value(s, static_cast<int>(c + 1), (*r)[c]);
         if (sqlite3_step(s) != SQLITE_DONE) std::abort();
@@ -529,6 +479,36 @@ void BM_RawSqliteImportDurable(benchmark::State& state) {
     sqlite3_finalize(upd);
     sqlite3_close(db);
   }
+  state.counters["inserted"] = static_cast<double>(w.inserted.size());
+  state.counters["updated"] = static_cast<double>(w.updated.size());
+}
+
+void BM_RawSqliteImport(benchmark::State& state) {
+  writeRawRows(state, "RawSql.kvx", false, 0);
+}
+BENCHMARK(BM_RawSqliteImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same rows written by raw SQLite as durably as the import writes them: the store's
+// journal and flushing, and as many commits as the import made, in wall time (the waits for
+// the disk are what a user waits for too).
+void BM_RawSqliteImportDurable(benchmark::State& state) {
+  if (importCommits.load() == 0) {  // the import has not run yet in this random order
+    ClientFile f("Client.kvx");
+    std::istringstream in(importText());
+    core::ClientImporter importer(f.conn, f.id, f.decl, benchFolder() / "ImportError.log", 73000,
+                                  1);
+    int commits = 0;
+    (void)importer.run(in, {}, nullptr, {}, [&](const std::function<void()>& commit) {
+      ++commits;
+      commit();
+    });
+    importCommits = commits;
+  }
+  const ImportWrites& w = importWrites();
+  const std::size_t rows = w.updated.size() + w.inserted.size();
+  const std::size_t perCommit =
+      std::max<std::size_t>(1, rows / static_cast<std::size_t>(std::max(1, importCommits.load())));
+  writeRawRows(state, "RawSqlDurable.kvx", true, perCommit);
   state.counters["commits"] = static_cast<double>(rows / perCommit);
 }
 BENCHMARK(BM_RawSqliteImportDurable)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/no_messages.h"
 #include "core/data/files.h"
 #include "core/data/records.h"
 #include "core/queues/queue_rebuild.h"
@@ -31,14 +32,7 @@ using namespace trv;
 using core::DataFile;
 using core::SercaseRecord;
 
-class NoMessages : public data::MessageSink {
- public:
-  data::Level raise(int) override { std::abort(); }
-  data::Level raiseWithText(int, std::string_view) override { std::abort(); }
-  data::MessageButton showMessage(int, int, data::MessageButton) override { std::abort(); }
-  void setFileName(std::string_view) override {}
-  void setFieldName(std::string_view) override {}
-};
+using bench::NoMessages;
 
 struct CaseFile {
   NoMessages sink;

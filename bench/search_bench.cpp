@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "bench/bench_support.h"
+#include "bench/no_messages.h"
 #include "cases/search/search_hits.h"
 #include "cases/search/search_scan.h"
 #include "core/data/files.h"
@@ -33,14 +34,7 @@ constexpr int kBatchRecords = 500;
 constexpr const char* kHistoryPhrase = "files 99";
 constexpr const char* kNamePhrase = "client c89";
 
-class NoMessages : public data::MessageSink {
- public:
-  data::Level raise(int) override { std::abort(); }
-  data::Level raiseWithText(int, std::string_view) override { std::abort(); }
-  data::MessageButton showMessage(int, int, data::MessageButton) override { std::abort(); }
-  void setFileName(std::string_view) override {}
-  void setFieldName(std::string_view) override {}
-};
+using bench::NoMessages;
 
 // The case file open on this thread, as the frame's thread keeps it.
 struct CaseFile {
