@@ -141,7 +141,9 @@ void BM_RawOneTransaction(benchmark::State& state) {
       core::SercaseRecord r;
       while (sqlite3_step(scan) == SQLITE_ROW) {
         std::memcpy(&r, sqlite3_column_blob(scan, 1), sizeof r);
-        if (r.Status == "Closed") closed.push_back({sqlite3_column_int64(scan, 0), r.CaseNr});
+        // A copy first: the packed record's field may not be aligned for a reference.
+        const std::uint32_t caseNr = r.CaseNr;
+        if (r.Status == "Closed") closed.emplace_back(sqlite3_column_int64(scan, 0), caseNr);
       }
       sqlite3_finalize(scan);
     }
