@@ -3,6 +3,8 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include "runtime/mail/gmime_support.h"
 #include "runtime/mail/html_entities.h"
@@ -55,14 +57,43 @@ bool isAsciiOnly(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// `raw` in `charset` (an iconv name) as UTF-8, a byte that cannot be read there marked U+FFFD;
+// nothing when the charset is unknown here.
+std::optional<std::string> convertedToUtf8(const std::string& raw, const char* charset) {
+  GIConv cd = g_iconv_open("UTF-8", charset);
+  if (cd == reinterpret_cast<GIConv>(-1)) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  gchar* in = const_cast<gchar*>(raw.data());
+  gsize inLeft = raw.size();
+  while (inLeft > 0) {
+    gchar* at = buf;
+    gsize outLeft = sizeof buf;
+    const gsize r = g_iconv(cd, &in, &inLeft, &at, &outLeft);
+    out.append(buf, sizeof buf - outLeft);
+    if (r != static_cast<gsize>(-1)) break;
+    if (errno == E2BIG) continue;
+    out += "\xEF\xBF\xBD";  // an invalid or cut sequence: one byte marked, the rest read on
+    ++in;
+    --inLeft;
+  }
+  gchar* at = buf;
+  gsize outLeft = sizeof buf;
+  (void)g_iconv(cd, nullptr, nullptr, &at, &outLeft);  // the state's closing bytes
+  out.append(buf, sizeof buf - outLeft);
+  g_iconv_close(cd);
+  return out;
+}
+
 // A text part's text in UTF-8, as a mail reader shows it: a character that cannot be read is
 // marked (U+FFFD), never dropped. 8-bit text labelled ASCII, or labelled with a charset this
-// system does not know, is read as unlabelled text is.
+// system does not know, is read as unlabelled text is. Charsets of 7-bit bytes (ISO-2022-JP,
+// UTF-7) are converted like any other.
 std::string partText(GMimeTextPart* part) {
-  std::string raw = decodedContent(GMIME_PART(part));
+  const std::string raw = decodedContent(GMIME_PART(part));
   const char* label = g_mime_text_part_get_charset(part);
-  if (isAsciiOnly(raw)) return raw;
-  if (label == nullptr || g_ascii_strcasecmp(label, "us-ascii") == 0) return utf8Text(raw.c_str());
+  if (label == nullptr || g_ascii_strcasecmp(label, "us-ascii") == 0)
+    return isAsciiOnly(raw) ? raw : utf8Text(raw.c_str());
   const char* charset = g_mime_charset_iconv_name(label);
   if (g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "utf8") == 0) {
     char* valid = g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size()));
@@ -70,17 +101,8 @@ std::string partText(GMimeTextPart* part) {
     g_free(valid);
     return out;
   }
-  gsize written = 0;
-  GError* error = nullptr;
-  char* converted = g_convert_with_fallback(raw.data(), static_cast<gssize>(raw.size()), "UTF-8",
-                                            charset, "\xEF\xBF\xBD", nullptr, &written, &error);
-  if (converted == nullptr) {
-    g_clear_error(&error);
-    return utf8Text(raw.c_str());
-  }
-  std::string out(converted, written);
-  g_free(converted);
-  return out;
+  if (auto converted = convertedToUtf8(raw, charset)) return std::move(*converted);
+  return utf8Text(raw.c_str());
 }
 
 std::string mimeType(GMimeObject* object) {

@@ -35,6 +35,14 @@ TEST(ForeignMail, ReadAsAMailReaderReadsIt) {
        "From: a@example.com\nSubject: s\nContent-Type: text/plain; charset=us-ascii\n\n"
        "caf\xc3\xa9 x\n",
        "s", "a@example.com", "caf\xc3\xa9 x\n"},
+      {"a charset of 7-bit bytes is converted, not shown raw",
+       "From: a@example.com\nSubject: s\nContent-Type: text/plain; charset=ISO-2022-JP\n\n"
+       "\x1b$B$3$s$K$A$O\x1b(B x\n",
+       "s", "a@example.com", "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf x\n"},
+      {"a byte a legacy charset cannot read is marked, the rest read",
+       "From: a@example.com\nSubject: s\nContent-Type: text/plain; charset=iso-8859-5\n\n"
+       "\xbf\xc0 x\n",
+       "s", "a@example.com", "\xd0\x9f\xd0\xa0 x\n"},
       {"a byte the label's charset cannot read is marked, not dropped",
        "From: a@example.com\nSubject: s\nContent-Type: text/plain; charset=utf-8\n\nA\xff"
        "B\n",
