@@ -146,6 +146,9 @@ std::optional<MailAddress> parseAddress(std::string_view text) {
   if (address == nullptr || !isValidAddress(address)) return std::nullopt;
   const char* name = internet_address_get_name(found);
   std::string shownName = name && g_utf8_validate(name, -1, nullptr) ? name : "";
+  // An encoded name may carry line breaks and other controls: shown as blanks.
+  for (char& c : shownName)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   return MailAddress{std::string(trimmed(shownName)), address};
 }
 

@@ -72,7 +72,10 @@ std::optional<std::vector<MapiRecipDesc>> ProcessAddressDialogs::chooseRecipient
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);  // not the calling thread's mask
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   std::string program = program_.string();
   char* argv[] = {program.data(), nullptr};
   pid_t pid = 0;
@@ -86,6 +89,7 @@ std::optional<std::vector<MapiRecipDesc>> ProcessAddressDialogs::chooseRecipient
   // The program reads the whole request before it shows anything, so writing it first and then
   // reading the answer cannot stall either side.
   std::string answer;
+  bool tooLong = false;
   int status = 0;
   const auto talk = [&] {
     const bool sent = writeAll(in.write, encodeAddressRequest(request));
@@ -95,7 +99,10 @@ std::optional<std::vector<MapiRecipDesc>> ProcessAddressDialogs::chooseRecipient
       const ssize_t n = ::read(out.read, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      if (answer.size() < kMaxAnswer) answer.append(buf, static_cast<std::size_t>(n));
+      if (answer.size() + static_cast<std::size_t>(n) > kMaxAnswer)
+        tooLong = true;  // read on to the end, so the program is not left writing
+      else
+        answer.append(buf, static_cast<std::size_t>(n));
     }
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -105,7 +112,7 @@ std::optional<std::vector<MapiRecipDesc>> ProcessAddressDialogs::chooseRecipient
     waitOutside_(talk);
   else
     talk();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return decodeAddressAnswer(answer);
 }
 

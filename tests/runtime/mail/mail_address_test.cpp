@@ -24,6 +24,7 @@ TEST(MailAddress, ReadsTheAcceptedForms) {
       {"\"ann smith\"@example.com", {"", "\"ann smith\"@example.com"}},
       {"\"Ann \\\"Boss\\\" Smith\" <ann@example.com>", {"Ann \"Boss\" Smith", "ann@example.com"}},
       {"Ann (the boss) <ann@example.com>", {"Ann", "ann@example.com"}},
+      {"=?utf-8?q?Ann=0D=0ABcc=3A_x?= <a@example.com>", {"Ann  Bcc: x", "a@example.com"}},
   };
   for (const Case& c : cases) {
     const auto parsed = parseAddress(c.text);
