@@ -84,7 +84,12 @@ FileResult ReplacementFile::create(const fs::path& target, std::optional<Replace
     return f.failed(FileStatus::kCannotCreate, err,
                     "cannot create a file in " + folder.string() + ": " + reason(err));
   }
-  if (options.mode && ::fchmod(f.fd_, *options.mode) != 0) {
+  // A file it replaces keeps its permissions: a user who made an export private keeps it so.
+  std::optional<mode_t> mode = options.mode;
+  struct stat old {};
+  if (!mode && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    mode = old.st_mode & 0777;
+  if (mode && ::fchmod(f.fd_, *mode) != 0) {
     err = errno;
     return f.failed(FileStatus::kCannotCreate, err,
                     "cannot set the mode of " + f.temp_.string() + ": " + reason(err));

@@ -45,7 +45,7 @@ enum class EntryKind { kMissing, kFile, kLink, kOther };
 
 struct ReplacementOptions {
   // The mode given to the new file, exactly, whatever the umask; without it the file takes the
-  // usual 0666 less the umask.
+  // permissions of the regular file it replaces, or for a new one the usual 0666 less the umask.
   std::optional<mode_t> mode = std::nullopt;
   // Replace a link at the target (the link goes, what it pointed at is untouched) instead of
   // refusing. Only for folders of the user alone.

@@ -1,6 +1,7 @@
 #include "runtime/platform/replacement_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -134,11 +135,28 @@ TEST_F(ReplacementFileTest, AModeGivenIsTheFilesWhateverTheUmask) {
     for (const auto& [options, mode] :
          {std::pair{ReplacementOptions{.mode = 0600}, 0600},
           std::pair{ReplacementOptions{}, static_cast<int>(0666 & ~mask)}}) {
+      std::filesystem::remove(at("out.csv"));
       std::optional<ReplacementFile> f;
       ASSERT_TRUE(ReplacementFile::create(at("out.csv"), &f, options).ok());
       ASSERT_TRUE(f->commit().ok());
       EXPECT_EQ(trv::testing::modeOf(at("out.csv")), mode);
     }
+  }
+}
+
+// A user who made the earlier file private keeps it private after it is replaced.
+TEST_F(ReplacementFileTest, AReplacedFileKeepsItsPermissions) {
+  trv::testing::ScopedUmask scoped(022);
+  for (const mode_t earlier : {mode_t{0600}, mode_t{0640}, mode_t{0444}}) {
+    SCOPED_TRACE(earlier);
+    std::filesystem::remove(at("out.csv"));
+    std::ofstream(at("out.csv")) << "earlier";
+    ASSERT_EQ(::chmod(at("out.csv").c_str(), earlier), 0);
+    std::optional<ReplacementFile> f;
+    ASSERT_TRUE(ReplacementFile::create(at("out.csv"), &f).ok());
+    ASSERT_TRUE(f->append("new").ok());
+    ASSERT_TRUE(f->commit().ok());
+    EXPECT_EQ(trv::testing::modeOf(at("out.csv")), static_cast<int>(earlier));
   }
 }
 
