@@ -92,21 +92,25 @@ std::pair<int, int> pagesToPrint(const report::Document& document, const QPrinte
 
 namespace {
 
-// The pages [first, last] on `device`, counted in `progress`; none once its stop is set.
+// The pages [first, last] on `device`, counted in `progress`; none once its stop is set. A
+// printer's job is aborted while it is still open (once ended, it has gone to the printer).
 PrintEnd paintPages(const report::Document& document, QPagedPaintDevice& device,
-                    std::pair<int, int> range, double dotsPerInch, PrintProgress* progress) {
+                    std::pair<int, int> range, double dotsPerInch, PrintProgress* progress,
+                    QPrinter* printer = nullptr) {
   const auto [first, last] = range;
   if (first > last) return PrintEnd::Failed;
   auto stopped = [progress] { return progress && progress->stop.load(); };
   if (stopped()) return PrintEnd::Cancelled;
   QPainter painter;
   if (!painter.begin(&device)) return PrintEnd::Failed;
+  const auto giveUp = [&](PrintEnd end) {
+    if (printer) (void)printer->abort();  // where the printer allows it
+    painter.end();
+    return end;
+  };
   for (int n = first; n <= last; ++n) {
-    if (stopped()) {
-      painter.end();
-      return PrintEnd::Cancelled;
-    }
-    if (n > first && !device.newPage()) return PrintEnd::Failed;
+    if (stopped()) return giveUp(PrintEnd::Cancelled);
+    if (n > first && !device.newPage()) return giveUp(PrintEnd::Failed);
     drawPage(painter, document.pages[static_cast<std::size_t>(n - 1)], dotsPerInch);
     const int drawn = n - first + 1;
     if (progress) progress->drawn = drawn;
@@ -176,10 +180,8 @@ PrintEnd printReport(const report::Document& document, QPrinter& printer, PrintP
                      std::string* why) {
   if (printer.outputFormat() == QPrinter::PdfFormat)
     return printToFile(document, printer, progress, why);
-  const PrintEnd end = paintPages(document, printer, pagesToPrint(document, printer),
-                                  printer.resolution(), progress);
-  if (end == PrintEnd::Cancelled) (void)printer.abort();  // where the printer allows it
-  return end;
+  return paintPages(document, printer, pagesToPrint(document, printer), printer.resolution(),
+                    progress, &printer);
 }
 
 namespace {

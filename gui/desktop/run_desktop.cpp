@@ -60,7 +60,15 @@ class StopSignals final : public QObject {
       else
         endSession();
     });
-    for (int sig : kSignals) before_.push_back(std::signal(sig, askToStop));
+    for (int sig : kSignals) {
+      // A signal the program was started ignoring (nohup, a background job) stays ignored.
+      struct sigaction current {};
+      if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        before_.push_back(SIG_IGN);
+        continue;
+      }
+      before_.push_back(std::signal(sig, askToStop));
+    }
     bound_.setSingleShot(true);
     QObject::connect(&bound_, &QTimer::timeout, this, [this] { runtime_.endProgram(); });
     qApp->installEventFilter(this);
