@@ -152,22 +152,23 @@ void removeIfUnneeded(const std::string& folder, const std::string& path) {
   const auto journals = listedJournals(*content);
 
   constexpr std::string_view kSuffix = "-journal";
-  std::vector<std::string> files;
+  // The main database of its commit, whatever its name, stands in this folder, and its
+  // committer holds its write lock throughout: always one of the locks.
+  const std::string main = path.substr(0, path.size() - std::string_view("-mj123456789").size());
+  if (!exists(main)) return;
+  std::vector<std::string> files{main};
   if (journals.empty()) {
-    files = dataFilesIn(folder);
-    // The main database of its commit, whatever its name.
-    const std::string main = path.substr(0, path.size() - std::string_view("-mj123456789").size());
-    if (!exists(main)) return;
-    files.push_back(main);
+    const std::vector<std::string> all = dataFilesIn(folder);
+    files.insert(files.end(), all.begin(), all.end());
   }
   for (const auto& j : journals) {
     if (j.size() <= kSuffix.size() || j.compare(j.size() - kSuffix.size(), kSuffix.size(), kSuffix))
       return;  // not a journal we know how to judge
     const std::string file = j.substr(0, j.size() - kSuffix.size());
-    if (exists(file))
-      files.push_back(file);
-    else if (exists(j))
-      return;  // a journal without its file: leave both to whoever restores the file
+    // A listed file not found here (a station that reaches the folder by another path wrote the
+    // list, or a journal without its file) cannot be judged: left as it is.
+    if (!exists(file)) return;
+    files.push_back(file);
   }
 
   WriteLocks locks;
