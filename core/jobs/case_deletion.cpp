@@ -1,6 +1,7 @@
 #include "core/jobs/case_deletion.h"
 
 #include <cstring>
+#include <thread>
 
 #include "core/jobs/file_use.h"
 #include "runtime/store/error.h"
@@ -70,6 +71,11 @@ class Deletion {
       steps_.aside(work);
     else
       work();
+  }
+
+  // Lets a write of another station that waits for the files have them.
+  void pause() {
+    aside([] { std::this_thread::sleep_for(kDeletionPause); });
   }
 
   // One transaction of cases from `from` on, as many as a step holds, into `handled`. False
@@ -156,6 +162,7 @@ bool deleteCases(data::FileAccess& sercase, data::FileAccess& log,
   std::size_t next = 0;
   while (next < cases.size()) {
     if (next > 0 && steps.betweenSteps && !steps.betweenSteps()) return false;
+    if (next > 0) d.pause();
     const std::size_t from = next;
     if (d.step(cases, from, handled)) {
       for (std::size_t i = 0; i < handled.size(); ++i) d.tell(cases[from + i], handled[i]);

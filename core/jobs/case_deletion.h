@@ -8,15 +8,18 @@
 // kMostCasesInAStep. The caller runs each step without the baton (`aside`: it touches only the
 // thread's own store connection and files), so no other thread waits for it, and lets them run
 // between two steps, with no transaction or read statement open; another station's write waits
-// at most one step for the files (the longer the steps, the fewer times the same pages of the
-// case file's keys are journalled: at 10^6 cases steps of half a second took 2.5 times one
-// transaction, steps of two seconds 1.7 times). A case is deleted only while it is still
-// the one the scan read, or, when another station changed it since, still to be deleted as it
-// stands now; a case that has gone meanwhile is left to whoever removed it. When a transaction
-// fails (a full disk, another station's lock), it is rolled back and its cases are deleted one
-// at a time, each committed alone and its entry written after it, so that every case that cannot
-// be deleted is known and the others go. When even one case alone cannot have the files within
-// the lock-recovery time, the cases left are failed without a try (each would wait as long).
+// at most one step for the files, which must stay well within a write's wait for a lock (two
+// seconds), and between two steps the deletion pauses a moment so that a write waiting for the
+// files gets them. (The longer the steps, the fewer times the same pages of the case file's keys
+// are journalled: at 10^6 cases steps of half a second took 2.5 times one transaction, steps of
+// two seconds 1.7 times; but a step of two seconds made every other write give up.) A case is
+// deleted only while it is still the one the scan read, or, when another station changed it since,
+// still to be deleted as it stands now; a case that has gone meanwhile is left to whoever removed
+// it. When a transaction fails (a full disk, another station's lock), it is rolled back and its
+// cases are deleted one at a time, each committed alone and its entry written after it, so that
+// every case that cannot be deleted is known and the others go. When even one case alone cannot
+// have the files within the lock-recovery time, the cases left are failed without a try (each would
+// wait as long).
 //
 // Runs on a program thread; the Sercase and Log files are used on it (opened for the call when
 // they are not open), and must not be in a transaction when it is called.
@@ -43,7 +46,9 @@ enum class DeletionOutcome {
 };
 
 // The work of one transaction, commit excluded.
-inline constexpr std::chrono::milliseconds kDeletionStep{2000};
+inline constexpr std::chrono::milliseconds kDeletionStep{500};
+// The pause between two steps, without the baton.
+inline constexpr std::chrono::milliseconds kDeletionPause{10};
 // And at most this many cases in one.
 inline constexpr std::size_t kMostCasesInAStep = 100000;
 
