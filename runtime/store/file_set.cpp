@@ -145,6 +145,21 @@ void putBackAside(int parentFd, const std::string& base, const std::vector<std::
   }
 }
 
+bool hasSetAside(int parentFd, const std::string& base, const std::vector<std::string>& names) {
+  const std::string prefix = besideName(base, kOldMark);
+  for (const std::string& n : entriesOf(parentFd))
+    if (startsWith(n, prefix) && holdsTheSet(parentFd, n, names)) return true;
+  return false;
+}
+
+bool emptyFolder(int parentFd, const std::string& name) {
+  const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool empty = entriesOf(fd).empty();
+  ::close(fd);
+  return empty;
+}
+
 // Makes a folder "dir/prefixXXXXXX" with O_EXCL's guarantee (mkdtemp), open and locked
 // (shared: removeLeftovers takes it exclusively) and checked to be still there under its name
 // once locked; empty on failure (errno set).
@@ -202,6 +217,12 @@ Code NewFileSet::begin(const std::string& folder, const std::vector<std::string>
   if (parentFd_ < 0) return failedAt(PathNotFound, folder_);
   struct stat st {};
   if (::fstatat(parentFd_, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    putBackAside(parentFd_, base, names_);
+  } else if (S_ISDIR(st.st_mode) && emptyFolder(parentFd_, base) &&
+             hasSetAside(parentFd_, base, names_) &&
+             ::unlinkat(parentFd_, base.c_str(), AT_REMOVEDIR) == 0) {
+    // The default folder made anew while a killed backup's last set stands aside: the set goes
+    // back, rather than being removed below as a leftover.
     putBackAside(parentFd_, base, names_);
   }
   if (::fstatat(parentFd_, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

@@ -242,7 +242,9 @@ TEST_F(BackupTest, AKilledBackupLeavesOneWholeSet) {
       if (!fs::exists(folder)) {
         ASSERT_FALSE(exchange);
         ++sawMissing;
-        // The next backup puts the last set back before anything else.
+        // The next backup puts the last set back before anything else, even when a default
+        // folder was made anew (empty) in its place first.
+        fs::create_directory(folder);
         store::NewFileSet set;
         std::vector<std::string> names;
         for (const auto& [name, bytes] : last) names.push_back(name);
