@@ -22,6 +22,7 @@
 
 #include "bench/bench_support.h"
 #include "cases/reports/case_reports.h"
+#include "cases/reports/report_frame.h"
 #include "core/data/files.h"
 #include "gui/desktop/report_printing.h"
 #include "runtime/report/report_runner.h"
@@ -34,15 +35,6 @@ using namespace trv;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTickMs = 5;
-
-class CaseListLoop final : public report::RecordLoop {
- public:
-  CaseListLoop(view::ViewReader& v, cases::reports::CaseList& list) : RecordLoop(v), list_(list) {}
-  data::Level ProcessRecord(const store::RecordBuffer& r) override { return list_.print(r); }
-
- private:
-  cases::reports::CaseList& list_;
-};
 
 // The case list report of every case, as the print menu's "Cases" makes it.
 std::shared_ptr<const report::Document> caseListDocument() {
@@ -59,7 +51,8 @@ std::shared_ptr<const report::Document> caseListDocument() {
       v.SetKeyOrder(decl.findKey("SER:CaseNrKey"));
       cases::reports::CaseList list({}, false, "Report of All Cases", " 6/05/02", "10:00",
                                     "Vorn Trovanel 1.2");
-      CaseListLoop loop(v, list);
+      cases::reports::FunctionLoop loop(
+          v, [&list](const store::RecordBuffer& r) { return list.print(r); });
       report::RecordLoop::Batch b;
       do {
         b = loop.next(report::ReportSettings{}.recordsPerCycle);

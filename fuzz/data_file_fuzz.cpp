@@ -21,29 +21,14 @@
 #include "fuzz/fuzz_check.h"
 #include "runtime/store/connection.h"
 #include "runtime/store/record_codec.h"
+#include "tests/runtime/store/test_files.h"
 
 namespace {
 
 using namespace trv::store;
 
-FileDecl itemDecl() {
-  FileDecl d;
-  d.name = "Item";
-  d.prefix = "ITM";
-  d.recordSize = 24;
-  d.fields = {{"ITM:Nr", FieldType::ULong, 0, 4},
-              {"ITM:Name", FieldType::String, 4, 10},
-              {"ITM:Group", FieldType::String, 14, 6},
-              {"ITM:When", FieldType::Long, 20, 4}};
-  d.keys = {{"ITM:NrKey", "ITM:NrKey", {0}, true, true, true},
-            {"ITM:NameKey", "Item name", {1}, true, false, false},
-            {"ITM:GroupKey", "ITM:GroupKey", {2, 3}, false, false, false}};
-  d.memos = {{"ITM:Notes", 20}};
-  return d;
-}
-
 const FileDecl& decl() {
-  static const FileDecl d = itemDecl();
+  static const FileDecl d = testing::itemDecl();
   return d;
 }
 
