@@ -19,6 +19,7 @@
 // statements it runs, and so does a transaction from its begin to its commit; an open waits the
 // longer open wait. Waiting stations try again in short steps, so none is starved by the others.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -192,17 +193,29 @@ class Connection {
 [[nodiscard]] Code copyFile(const std::string& source, const std::string& target);
 // Copies several data files (source, target) as copyFile does, so that the copies agree with
 // each other (one state of all the files); no target changes unless every copy succeeded.
-// FileNotFound when a source is missing. With `betweenSteps`, each file is copied in steps of a
-// megabyte and a half, calling it in between with no lock held on any source (long work lets
-// other threads in there); its false (the program ends) has the rest copied without further calls.
-// A file that changes meanwhile is copied again, and at the last under one read of all files,
-// so the copy ends. Without it, all files are copied in one go under one read transaction.
+// FileNotFound when a source is missing. Each file is copied in steps of at most a megabyte and
+// a half, each under the file's read lock and none held between them, so a station's commit
+// waits at most one step, whatever the file's size; `betweenSteps`, when given, is called in
+// between (long work lets other threads in there; its false, the program ends, stops the calls).
+// A file that changes meanwhile is copied again, and so is every file that changed since its
+// copy once all have been copied, as seen under one read of all files. Files that keep changing
+// for a minute fail the copy with RecordNotAvailable, no copy of a mixture of states made.
 // A source that a writer holds is waited for in turns with no other source's lock held (for up
-// to a minute in a row), so a station's commit waits at most one short step of the copy.
+// to a minute in a row).
 // Temporary files get names made with O_EXCL; a target that is a link is replaced, never
 // followed, and the file it replaced is emptied only once it has no name left.
 [[nodiscard]] Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
                              const std::function<bool()>& betweenSteps = {});
+
+// Test switches of copyFiles: `underLock` is called after each piece it copies, with the bytes
+// copied since it last took a source's read lock, while it still holds it (a test sleeps there
+// as a slow share would, or notes the longest hold); a `settleWait` that is not zero takes the
+// place of the minute that files may keep changing.
+struct TEST_CopyHooks {
+  std::function<void(std::int64_t bytesUnderLock)> underLock = {};
+  std::chrono::milliseconds settleWait{0};
+};
+void TEST_setCopyHooks(TEST_CopyHooks hooks);
 
 // Test switches, for the paths that permission bits cannot show when tests run as root:
 // `denyWriteIn` makes every Shared open of a file in that folder fail with AccessDenied, as a

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,23 +25,33 @@
 namespace trv::store {
 namespace {
 
-// Bytes copied per step: a step of a megabyte or two is a millisecond or two of work, and no
-// lock on a source is held between steps. A copy's first steps are smaller: the buffer's memory
-// can be slow to come by on a busy machine. Steps are whole pages of the source.
+// Bytes copied per step, and at most under one lock: a step of a megabyte or two is a
+// millisecond or two of work on a local disk and well under a station's wait for the lock on a
+// slow share, whatever the file's size. No lock on a source is held between steps. A copy's first
+// steps are smaller: the buffer's memory can be slow to come by on a busy machine. Steps are
+// whole pages of the source.
 constexpr std::int64_t kStepBytes = 1536 * 1024;
 constexpr std::int64_t kFirstStepBytes = 96 * 1024;
 // The page cache of the sources' connection, in KiB: it reads only their schemas and headers.
 constexpr const char* kCacheSize = "cache_size=-256";
-// Rounds of stepwise copies before the files that keep changing are copied under one lock.
-constexpr int kSteppedRounds = 3;
-// Restarts of one file's stepwise copy before the rest of it is copied in one step.
-constexpr int kRestarts = 3;
+// How long files that keep changing are copied again, from the first change seen, before the
+// copy fails: a file is never held still longer than a step, so a copy of one state of all the
+// files needs a moment in which no one saves to the files being copied.
+constexpr auto kSettleWait = std::chrono::seconds(60);
 // How long the copy waits in a row for writers to let go of a source before it fails. It holds
 // no lock while it waits, so no station waits for it meanwhile.
 constexpr auto kBusyWait = std::chrono::seconds(60);
 // How long a read waits for a writer's lock while it may hold other files' read locks: a
 // station's commit that waits for one of those meanwhile waits no longer than this.
 constexpr int kHoldingWaitMs = 15;
+
+std::mutex gHooksMutex;
+TEST_CopyHooks gHooks;
+
+TEST_CopyHooks hooks() {
+  std::lock_guard lock(gHooksMutex);
+  return gHooks;
+}
 
 // Waiting for a turn at the sources' read locks. A lock that cannot be had within a moment is
 // never waited for while another is held: a station committing to several files takes their
@@ -55,13 +66,18 @@ class Turns {
     const auto now = std::chrono::steady_clock::now();
     if (!waiting_) start_ = now, waiting_ = true;
     if (now - start_ > kBusyWait) return false;
-    if (between_ != nullptr && *between_ && !(*between_)()) between_ = nullptr;
+    between();
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(500, 3000)(rng_)));
     return true;
   }
   // A lock was had: the next wait starts afresh.
   void had() { waiting_ = false; }
+  // Between two steps, with no lock held: other threads get their turn (never again once the
+  // program ends; the copy goes on in steps).
+  void between() {
+    if (between_ != nullptr && *between_ && !(*between_)()) between_ = nullptr;
+  }
 
  private:
   const std::function<bool()>* between_;
@@ -70,9 +86,32 @@ class Turns {
   std::minstd_rand rng_{std::random_device{}()};
 };
 
+// The wait for a moment in which the files being copied stay as they are: it starts at the first
+// change seen, and a change seen once it is over fails the copy.
+class Settling {
+ public:
+  explicit Settling(std::chrono::milliseconds wait)
+      : wait_(wait.count() > 0 ? wait : std::chrono::milliseconds(kSettleWait)) {}
+  // A file changed since its copy began: whether to copy it again.
+  bool again() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!changed_) start_ = now, changed_ = true;
+    return now - start_ <= wait_;
+  }
+
+ private:
+  std::chrono::milliseconds wait_;
+  bool changed_ = false;
+  std::chrono::steady_clock::time_point start_{};
+};
+
 // The source files attached read-only to one connection.
 class Sources {
  public:
+  explicit Sources(std::function<void(std::int64_t)> underLock)
+      : underLock_(std::move(underLock)) {}
+  Sources(const Sources&) = delete;
+  Sources& operator=(const Sources&) = delete;
   ~Sources() {
     if (db_ != nullptr) {
       endRead();
@@ -152,6 +191,11 @@ class Sources {
     return f != nullptr && f->pMethods != nullptr ? f : nullptr;
   }
   const std::string& path(std::size_t i) const { return paths_[i]; }
+  // Bytes were copied under the read locks taken last.
+  void copied(std::int64_t n) {
+    held_ += n;
+    if (underLock_) underLock_(held_);
+  }
   static std::string schema(std::size_t i) { return i == 0 ? "main" : "s" + std::to_string(i); }
   void smallCache(std::size_t i) {
     const std::string sql = "PRAGMA " + schema(i) + "." + kCacheSize;
@@ -163,6 +207,7 @@ class Sources {
     if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
       return detail::fromSqlite(db_, sqlite3_errcode(db_));
     reading_ = true;
+    held_ = 0;
     return Ok;
   }
   // Reads the file's schema, which takes its read lock. SQLite's message is given with the
@@ -190,6 +235,8 @@ class Sources {
   std::size_t count_ = 0;
   std::vector<std::string> paths_;
   bool reading_ = false;
+  std::int64_t held_ = 0;  // bytes copied since the read locks were taken
+  std::function<void(std::int64_t)> underLock_;
 };
 
 // The copy being written: a new file of the data files' mode under a name no one else had
@@ -275,8 +322,8 @@ Code unreadable(const Sources& sources, std::size_t i) {
 // Copies bytes [from, to) of source `i` to the target, under the source's read lock held by the
 // caller, through SQLite's own handle of the file: a read and a write for many pages, where
 // SQLite's online backup takes one of each for every page.
-Code copyRange(const Sources& sources, std::size_t i, Target& target, std::int64_t from,
-               std::int64_t to, std::vector<char>& buffer) {
+Code copyRange(Sources& sources, std::size_t i, Target& target, std::int64_t from, std::int64_t to,
+               std::vector<char>& buffer) {
   sqlite3_file* file = sources.file(i);
   if (file == nullptr) return unreadable(sources, i);
   while (from < to) {
@@ -292,70 +339,67 @@ Code copyRange(const Sources& sources, std::size_t i, Target& target, std::int64
     if (from == 0 && n > 18 && buffer[18] == 2)
       return setError(FileSystemError, 0, sources.path(i) + ": in write-ahead-log mode");
     if (Code c = target.write(buffer.data(), static_cast<std::size_t>(n), from); c != Ok) return c;
+    sources.copied(n);
     from += n;
   }
   return Ok;
 }
 
-// Copies source `i` into `target`. With `between`, in steps that call it in between, each step
-// under the source's read lock and none held between them: a source changed meanwhile has the
-// copy start over, so the copy is always of one state of the file; `version` gets the source's
-// version during the steps, which names the state copied. Without `between`, at once under the
-// read lock the caller holds.
-Code copyOne(Sources& sources, std::size_t i, Target& target, const std::function<bool()>* between,
+Code keptChanging(const Sources& sources, std::size_t i) {
+  return setError(RecordNotAvailable, 0,
+                  sources.path(i) +
+                      ": changed again and again while it was copied; no quiet moment came to "
+                      "copy the files in one state");
+}
+
+// What the copies of one copyFiles share.
+struct Copying {
+  Turns& turns;
+  Settling settling;
+  std::vector<char> buffer = {};
+};
+
+// Copies source `i` into `target` in steps, each under the source's read lock and none held
+// between them: a source changed meanwhile has the copy start over, so the copy is always of one
+// state of the file; `version` gets the source's version that names it.
+Code copyOne(Sources& sources, std::size_t i, Target& target, Copying& copying,
              std::int64_t* version) {
-  std::vector<char> buffer;
-  std::int64_t size = 0;
-  if (between == nullptr) {
-    size = sources.bytes(i);
-    if (size < 0) return unreadable(sources, i);
-    if (Code c = copyRange(sources, i, target, 0, size, buffer); c != Ok) return c;
-  } else {
-    // A file changed more often than it can be copied is copied in one step at the last.
-    int restarts = 0;
-    Turns turns(between);
-    std::int64_t copied = 0;
-    std::int64_t state = -1;  // the version being copied
-    std::int64_t step = kFirstStepBytes;
-    for (;;) {
-      Code c = sources.beginRead(i);
-      if (c == RecordNotAvailable) {
-        sources.endRead();  // a writer holds the file: it is given the time of a turn
-        if (turns.wait()) continue;
-        return c;
-      }
-      if (c == Ok) {
-        turns.had();
-        const std::int64_t now = sources.version(i);
-        if (now != state) {
-          if (state != -1 && ++restarts > kRestarts) between = nullptr;
-          state = now;
-          copied = 0;
-        }
-        if (version) *version = now;
-        size = sources.bytes(i);
-        const std::int64_t page = sources.pageSize(i);
-        if (size < 0 || page <= 0) {
-          c = unreadable(sources, i);
-        } else {
-          const std::int64_t end =
-              between == nullptr ? size
-                                 : std::min(size, copied + std::max(page, step / page * page));
-          c = copyRange(sources, i, target, copied, end, buffer);
-          copied = end;
-        }
-      }
-      sources.endRead();
-      if (c != Ok) return c;
-      if (copied >= size) break;
-      step = std::min(kStepBytes, step * 2);
-      target.startFlush();
-      if (between != nullptr && !(*between)())
-        between = nullptr;  // the program ends: the rest at once
+  std::int64_t size = 0, copied = 0;
+  std::int64_t state = -1;  // the version being copied
+  std::int64_t step = std::max(kFirstStepBytes, static_cast<std::int64_t>(copying.buffer.size()));
+  for (;;) {
+    Code c = sources.beginRead(i);
+    if (c == RecordNotAvailable) {
+      sources.endRead();  // a writer holds the file: it is given the time of a turn
+      if (copying.turns.wait()) continue;
+      return c;
     }
+    if (c == Ok) {
+      copying.turns.had();
+      const std::int64_t now = sources.version(i);
+      if (now != state) {
+        if (state != -1 && !copying.settling.again()) c = keptChanging(sources, i);
+        state = now;
+        copied = 0;
+      }
+      size = sources.bytes(i);
+      const std::int64_t page = sources.pageSize(i);
+      if (c == Ok && (size < 0 || page <= 0)) c = unreadable(sources, i);
+      if (c == Ok) {
+        const std::int64_t end = std::min(size, copied + std::max(page, step / page * page));
+        c = copyRange(sources, i, target, copied, end, copying.buffer);
+        copied = end;
+      }
+    }
+    sources.endRead();
+    if (c != Ok) return c;
+    if (copied >= size) break;
+    step = std::min(kStepBytes, step * 2);
+    target.startFlush();
+    copying.turns.between();
   }
-  if (Code c = target.end(size); c != Ok) return c;
-  return target.flush();
+  *version = state;
+  return target.end(size);
 }
 
 }  // namespace
@@ -368,8 +412,9 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
     if (::stat(source.c_str(), &st) != 0) return setError(FileNotFound, errno, source);
   }
   if (files.empty()) return Ok;
+  const TEST_CopyHooks test = hooks();
   Turns turns(betweenSteps ? &betweenSteps : nullptr);
-  Sources sources;
+  Sources sources(test.underLock);
   if (Code c = sources.open(files, turns); c != Ok) return c;
   std::vector<Target> targets(files.size());
   auto removeTemps = [&] {
@@ -385,32 +430,43 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   for (std::size_t i = 0; i < files.size(); ++i)
     if (Code c = targets[i].create(files[i].second); c != Ok) return failed(c);
   // Stepwise, each file is a copy of one state of itself; the copies agree with each other once
-  // no file has changed since its copy, as seen under one read of them all. Files that did are
-  // copied again, and after a few rounds under that one read.
+  // no file has changed since its copy, as seen under one read of them all. That read only looks
+  // at the versions, and copies the files that changed when together they are no more than a
+  // step (small files saved to all the time); larger ones are copied again stepwise, and looked
+  // at again, until a look finds no change.
+  Copying copying{turns, Settling(test.settleWait)};
   std::vector<std::size_t> pending(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) pending[i] = i;
   std::vector<std::int64_t> versions(files.size(), -1);
-  for (int round = 0; betweenSteps && round < kSteppedRounds && !pending.empty(); ++round) {
+  for (;;) {
     for (std::size_t i : pending)
-      if (Code c = copyOne(sources, i, targets[i], &betweenSteps, &versions[i]); c != Ok)
+      if (Code c = copyOne(sources, i, targets[i], copying, &versions[i]); c != Ok)
         return failed(c);
     if (Code c = sources.beginRead(turns); c != Ok) return failed(c);
-    std::vector<std::size_t> changed;
-    for (std::size_t i = 0; i < files.size(); ++i)
-      if (sources.version(i) != versions[i]) changed.push_back(i);
-    pending = std::move(changed);
-    if (!pending.empty()) sources.endRead();
-  }
-  if (!pending.empty()) {
-    if (Code c = sources.beginRead(turns); c != Ok) return failed(c);
-    // Under this read, every file that changed since its copy was made (not only those seen to
-    // change at the last look: others may have changed since) is copied again.
+    pending.clear();
+    std::int64_t bytes = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!betweenSteps || sources.version(i) != versions[i])
-        if (Code c = copyOne(sources, i, targets[i], nullptr, nullptr); c != Ok) return failed(c);
+      if (sources.version(i) == versions[i]) continue;
+      pending.push_back(i);
+      const std::int64_t size = sources.bytes(i);
+      bytes += size < 0 ? kStepBytes + 1 : size;
     }
+    if (!pending.empty() && bytes <= kStepBytes) {
+      for (std::size_t i : pending) {
+        const std::int64_t size = sources.bytes(i);
+        Code c = copyRange(sources, i, targets[i], 0, size, copying.buffer);
+        if (c == Ok) c = targets[i].end(size);
+        if (c != Ok) return failed(c);
+      }
+      pending.clear();
+    }
+    sources.endRead();
+    if (pending.empty()) break;
+    if (!copying.settling.again()) return failed(keptChanging(sources, pending.front()));
+    turns.between();
   }
-  sources.endRead();
+  for (Target& t : targets)
+    if (Code c = t.flush(); c != Ok) return failed(c);
   std::vector<Replaced> replaced;
   for (const auto& file : files) replaced.emplace_back(file.second);
   // Only when every copy is complete does any target change.
@@ -423,6 +479,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   }
   for (Replaced& old : replaced) old.free(betweenSteps);
   return Ok;
+}
+void TEST_setCopyHooks(TEST_CopyHooks hooks) {
+  std::lock_guard lock(gHooksMutex);
+  gHooks = std::move(hooks);
 }
 Code copyFile(const std::string& source, const std::string& target) {
   return copyFiles({{source, target}});

@@ -680,9 +680,13 @@ TEST(StoreCopyTest, AFailedCopyKeepsTheOldBackupAndSaysWhy) {
   EXPECT_EQ(leftOver(), before);
 }
 
+// The most a copy reads under one lock.
+constexpr std::int64_t kOneStep = 1536 * 1024;
+
 // Copied in steps while another connection keeps writing to both files between the steps: the
 // copy ends, each copy is a readable file, and the copies agree with each other (the writer
-// adds one record to each file at a time, so both copies hold as many added records).
+// adds one record to each file at a time, so both copies hold as many added records). However
+// often the file changes, no lock is held while more than a step is copied.
 TEST(StoreCopyTest, SteppedCopyOfChangingFilesEndsAndAgrees) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
@@ -696,8 +700,12 @@ TEST(StoreCopyTest, SteppedCopyOfChangingFilesEndsAndAgrees) {
     ASSERT_EQ(conn.add(big, r), Ok);
   }
   ASSERT_EQ(conn.commit(), Ok);
-  for (int limit : {0, 3, 1000}) {
+  std::int64_t longestHold = 0;
+  TEST_setCopyHooks(
+      {.underLock = [&](std::int64_t bytes) { longestHold = std::max(longestHold, bytes); }});
+  for (int limit : {0, 3, 100}) {
     SCOPED_TRACE(limit);
+    longestHold = 0;
     int calls = 0, writes = 0;
     const auto between = [&] {
       ++calls;
@@ -715,6 +723,8 @@ TEST(StoreCopyTest, SteppedCopyOfChangingFilesEndsAndAgrees) {
                         between),
               Ok);
     EXPECT_GT(calls, 1);
+    EXPECT_GT(longestHold, 0);
+    EXPECT_LE(longestHold, kOneStep);
     // Of a file that did not change, the copy is the file's very bytes.
     if (limit == 0) {
       EXPECT_EQ(bytesOf(dir.file("BigCopy.kvx")), bytesOf(dir.file("Big.kvx")));
@@ -731,10 +741,30 @@ TEST(StoreCopyTest, SteppedCopyOfChangingFilesEndsAndAgrees) {
     // Every write came before the last look at the files: the copies hold them all.
     EXPECT_EQ(ns, added);
   }
+  EXPECT_GT(static_cast<std::int64_t>(std::filesystem::file_size(dir.file("Big.kvx"))),
+            3 * kOneStep);
+  // A file that never stops changing fails the copy once the wait for a quiet moment is over,
+  // the last copy kept as it was and nothing left beside it.
+  const std::string lastCopy = bytesOf(dir.file("BigCopy.kvx"));
+  TEST_setCopyHooks({.settleWait = std::chrono::milliseconds(300)});
+  int writes = 0;
+  EXPECT_EQ(
+      copyFiles({{dir.file("Big.kvx"), dir.file("BigCopy.kvx")}},
+                [&] {
+                  RecordBuffer r = itemBuffer(decl, {0, "x" + std::to_string(++writes), "new", 0});
+                  EXPECT_EQ(conn.add(big, r), Ok);
+                  return true;
+                }),
+      RecordNotAvailable);
+  EXPECT_THAT(lastError().driverText,
+              HasSubstr(dir.file("Big.kvx") + ": changed again and again while it was copied"));
+  EXPECT_EQ(bytesOf(dir.file("BigCopy.kvx")), lastCopy);
+  TEST_setCopyHooks({});
   // A backup that also has another name (a snapshot tool's hard link) keeps it there whole.
   ASSERT_EQ(::link(dir.file("BigCopy.kvx").c_str(), dir.file("Snapshot.kvx").c_str()), 0);
   const auto snapshotSize = std::filesystem::file_size(dir.file("Snapshot.kvx"));
-  // The program ends in the middle: the rest is copied at once, the copy still complete.
+  // The program ends in the middle: the rest is copied in steps without further calls, the copy
+  // still complete.
   int calls = 0;
   ASSERT_EQ(copyFiles({{dir.file("Big.kvx"), dir.file("BigCopy.kvx")}},
                       [&] { return ++calls > 1 ? false : true; }),
