@@ -48,10 +48,11 @@ struct [[nodiscard]] BackupResult {
 // is created empty first, as its first use would (the users file never is: a missing users file
 // fails the backup). Fails, changing no copy, when the folder is missing (PathNotFound) or cannot
 // be made, when it is the database folder itself, when it or a copy in it is a symbolic link,
-// when its path holds "..", when a file is missing or when any copy fails. Other stations' saves
+// when its path holds "..", when a file is missing or when any copy fails, also when the files
+// keep changing for a minute (no quiet moment to copy them in one state). Other stations' saves
 // wait only for one short step of it; it waits its turn (holding no lock) while they write.
-// With `betweenSteps`, the copies are made in short steps with no file locked in between, where
-// it is called (see store::copyFiles).
+// `betweenSteps` is called between the copies' steps, with no file locked (see
+// store::copyFiles).
 BackupResult backUpDataFiles(const std::filesystem::path& databaseFolder,
                              const std::filesystem::path& folder,
                              const std::function<bool()>& betweenSteps = {},

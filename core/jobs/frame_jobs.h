@@ -44,7 +44,7 @@ struct JobEnvironment {
   std::filesystem::path databaseFolder;
   std::filesystem::path programFolder;  // holds the default backup folder
   // Called between the backup's steps, with no file locked: lets other threads run (false: the
-  // program ends). Empty: the backup runs in one go.
+  // program ends). Empty: the steps follow one another without calls.
   std::function<bool()> betweenSteps = {};
 };
 

@@ -207,12 +207,12 @@ class Connection {
 [[nodiscard]] Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
                              const std::function<bool()>& betweenSteps = {});
 
-// Test switches of copyFiles: `underLock` is called after each piece it copies, with the bytes
-// copied since it last took a source's read lock, while it still holds it (a test sleeps there
-// as a slow share would, or notes the longest hold); a `settleWait` that is not zero takes the
-// place of the minute that files may keep changing.
+// Test switches of copyFiles: `underLock` is called after each piece it copies, with the piece's
+// bytes and the bytes copied since it last took a source's read lock, while it still holds it (a
+// test sleeps there as a slow share would, or notes the longest hold); a `settleWait` that is not
+// zero takes the place of the minute that files may keep changing.
 struct TEST_CopyHooks {
-  std::function<void(std::int64_t bytesUnderLock)> underLock = {};
+  std::function<void(std::int64_t piece, std::int64_t underLock)> underLock = {};
   std::chrono::milliseconds settleWait{0};
 };
 void TEST_setCopyHooks(TEST_CopyHooks hooks);

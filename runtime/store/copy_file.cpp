@@ -108,7 +108,7 @@ class Settling {
 // The source files attached read-only to one connection.
 class Sources {
  public:
-  explicit Sources(std::function<void(std::int64_t)> underLock)
+  explicit Sources(std::function<void(std::int64_t, std::int64_t)> underLock)
       : underLock_(std::move(underLock)) {}
   Sources(const Sources&) = delete;
   Sources& operator=(const Sources&) = delete;
@@ -194,7 +194,7 @@ class Sources {
   // Bytes were copied under the read locks taken last.
   void copied(std::int64_t n) {
     held_ += n;
-    if (underLock_) underLock_(held_);
+    if (underLock_) underLock_(n, held_);
   }
   static std::string schema(std::size_t i) { return i == 0 ? "main" : "s" + std::to_string(i); }
   void smallCache(std::size_t i) {
@@ -236,7 +236,7 @@ class Sources {
   std::vector<std::string> paths_;
   bool reading_ = false;
   std::int64_t held_ = 0;  // bytes copied since the read locks were taken
-  std::function<void(std::int64_t)> underLock_;
+  std::function<void(std::int64_t, std::int64_t)> underLock_;
 };
 
 // The copy being written: a new file of the data files' mode under a name no one else had
@@ -430,10 +430,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   for (std::size_t i = 0; i < files.size(); ++i)
     if (Code c = targets[i].create(files[i].second); c != Ok) return failed(c);
   // Stepwise, each file is a copy of one state of itself; the copies agree with each other once
-  // no file has changed since its copy, as seen under one read of them all. That read only looks
-  // at the versions, and copies the files that changed when together they are no more than a
-  // step (small files saved to all the time); larger ones are copied again stepwise, and looked
-  // at again, until a look finds no change.
+  // no file has changed since its copy, as seen under one read of them all. That read looks at
+  // the versions, and copies again there the files that changed as long as they come to no more
+  // than a step together (small files saved to all the time); the others are copied again
+  // stepwise, and looked at again, until a look finds none changed.
   Copying copying{turns, Settling(test.settleWait)};
   std::vector<std::size_t> pending(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) pending[i] = i;
@@ -444,21 +444,19 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
         return failed(c);
     if (Code c = sources.beginRead(turns); c != Ok) return failed(c);
     pending.clear();
-    std::int64_t bytes = 0;
+    std::int64_t room = kStepBytes;  // what may still be copied under this read
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (sources.version(i) == versions[i]) continue;
-      pending.push_back(i);
-      const std::int64_t size = sources.bytes(i);
-      bytes += size < 0 ? kStepBytes + 1 : size;
-    }
-    if (!pending.empty() && bytes <= kStepBytes) {
-      for (std::size_t i : pending) {
-        const std::int64_t size = sources.bytes(i);
-        Code c = copyRange(sources, i, targets[i], 0, size, copying.buffer);
-        if (c == Ok) c = targets[i].end(size);
-        if (c != Ok) return failed(c);
+      const std::int64_t now = sources.version(i), size = sources.bytes(i);
+      if (now == versions[i]) continue;
+      if (size < 0 || size > room) {
+        pending.push_back(i);
+        continue;
       }
-      pending.clear();
+      Code c = copyRange(sources, i, targets[i], 0, size, copying.buffer);
+      if (c == Ok) c = targets[i].end(size);
+      if (c != Ok) return failed(c);
+      versions[i] = now;
+      room -= size;
     }
     sources.endRead();
     if (pending.empty()) break;
@@ -480,10 +478,12 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   for (Replaced& old : replaced) old.free(betweenSteps);
   return Ok;
 }
+
 void TEST_setCopyHooks(TEST_CopyHooks hooks) {
   std::lock_guard lock(gHooksMutex);
   gHooks = std::move(hooks);
 }
+
 Code copyFile(const std::string& source, const std::string& target) {
   return copyFiles({{source, target}});
 }

@@ -1,8 +1,10 @@
 #include "core/jobs/backup.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -447,8 +449,10 @@ TEST_F(BackupTest, CopiesAgreeWhileAnotherProcessWritesCases) {
 // A station saving all the time with the program's own lock wait, as a help desk's stations do
 // while the timed backup runs: station 0 adds a case with its log entry, station 1 the same
 // with its files opened the other way round, station 2 a client with a log entry. Ends when told
-// to, with the number of saves refused (at most 100) as its exit code.
-[[noreturn]] void saveUntil(const fs::path& db, const fs::path& stop, int station) {
+// to, with the number of saves refused (at most 100) as its exit code; pauses while `quiet` is
+// there.
+[[noreturn]] void saveUntil(const fs::path& db, const fs::path& stop, int station,
+                            const fs::path& quiet = {}) {
   store::Connection c;
   store::FileId sercase = 0, log = 0, client = 0;
   const auto open = [&](DataFile f, store::FileId* id) {
@@ -461,6 +465,10 @@ TEST_F(BackupTest, CopiesAgreeWhileAnotherProcessWritesCases) {
   if (station == 2) open(DataFile::Client, &client), open(DataFile::Log, &log);
   int refused = 0;
   for (int i = 0; !fs::exists(stop); ++i) {
+    if (!quiet.empty() && fs::exists(quiet)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
     store::RecordBuffer entry(declaration(DataFile::Log));
     LogRecord l;
     l.ACTION = station == 2 ? "Client" : "Created";
@@ -532,6 +540,88 @@ TEST_F(BackupTest, BackupsUnderThreeSavingStationsCompleteAndRefuseNoSave) {
   // The stations saved while the backups ran.
   EXPECT_GT(lastEntries, entries0);
   EXPECT_GT(count(db_, "Client"), clients0);
+}
+
+// SQLite's integrity check of a file ("ok" when it is sound).
+std::string integrityOf(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* s = nullptr;
+  std::string result = "cannot be read";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
+    result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return result;
+}
+
+// A large case file on a slow share (each piece copied under a lock takes a millisecond per
+// 4 KiB, so a copy of the whole file under one lock would outlast a save's wait) while three
+// stations save without pause: no save is refused. As long as they save, the case file never
+// stays as it is for a whole copy, and the backup fails with its message, the last set kept
+// whole; a backup during which they pause completes, whole.
+TEST_F(BackupTest, BackupsOfALargeCaseFileOnASlowShareRefuseNoSave) {
+  addCases(db_, 30000);
+  ASSERT_GT(fs::file_size(db_ / "Sercase.kvx"), 8u << 20);
+  const fs::path folder = fs::path(dir_.path()) / "bu";
+  ASSERT_TRUE(backUpDataFiles(db_, folder, {}, MissingFolder::Create).ok);
+  std::map<std::string, std::string> last = setOf(folder);
+  const std::uint64_t cases0 = count(db_, "Sercase"), clients0 = count(db_, "Client"),
+                      entries0 = count(db_, "Log");
+
+  const fs::path stop = fs::path(dir_.path()) / "stop", quiet = fs::path(dir_.path()) / "quiet";
+  std::vector<pid_t> stations;
+  for (int station = 0; station < 3; ++station) {
+    const pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) saveUntil(db_, stop, station, quiet);
+    stations.push_back(kid);
+  }
+  const auto slowShare = [](std::int64_t piece, std::int64_t) {
+    std::this_thread::sleep_for(std::chrono::microseconds(piece * 1000 / 4096));
+  };
+  int completed = 0, failed = 0;
+  for (const bool pause : {false, true}) {
+    // The second backup has the stations pause a second after it began.
+    SCOPED_TRACE(pause ? "stations pause" : "stations save");
+    store::TEST_setCopyHooks(
+        {.underLock = slowShare, .settleWait = std::chrono::milliseconds(pause ? 20000 : 1000)});
+    const auto began = std::chrono::steady_clock::now();
+    const BackupResult r = backUpDataFiles(db_, folder, [&] {
+      if (pause && std::chrono::steady_clock::now() - began > std::chrono::seconds(1))
+        std::ofstream(quiet) << "";
+      return true;
+    });
+    store::TEST_setCopyHooks({});
+    fs::remove(quiet);
+    EXPECT_EQ(besideFolder(folder), std::vector<std::string>{});
+    if (!r.ok) {
+      ++failed;
+      EXPECT_FALSE(pause);
+      EXPECT_THAT(r.detail, ::testing::HasSubstr("Sercase.kvx: changed again and again"));
+      EXPECT_TRUE(setOf(folder) == last);
+      continue;
+    }
+    ++completed;
+    for (DataFile f : kBackupFiles)
+      EXPECT_EQ(integrityOf(folder / fileName(f)), "ok") << fileName(f);
+    const std::uint64_t cases = count(folder, "Sercase"), clients = count(folder, "Client"),
+                        entries = count(folder, "Log");
+    EXPECT_EQ(entries - entries0, (cases - cases0) + (clients - clients0));
+    EXPECT_GT(entries, entries0);
+    last = setOf(folder);
+  }
+  std::ofstream(stop) << "";
+  for (pid_t kid : stations) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused at a station";
+  }
+  std::printf("backups: %d completed, %d failed for want of a quiet moment\n", completed, failed);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(failed, 1);
 }
 
 }  // namespace

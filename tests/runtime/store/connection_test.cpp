@@ -701,8 +701,9 @@ TEST(StoreCopyTest, SteppedCopyOfChangingFilesEndsAndAgrees) {
   }
   ASSERT_EQ(conn.commit(), Ok);
   std::int64_t longestHold = 0;
-  TEST_setCopyHooks(
-      {.underLock = [&](std::int64_t bytes) { longestHold = std::max(longestHold, bytes); }});
+  TEST_setCopyHooks({.underLock = [&](std::int64_t, std::int64_t bytes) {
+    longestHold = std::max(longestHold, bytes);
+  }});
   for (int limit : {0, 3, 100}) {
     SCOPED_TRACE(limit);
     longestHold = 0;
