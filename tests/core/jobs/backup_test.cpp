@@ -452,7 +452,7 @@ TEST_F(BackupTest, CopiesAgreeWhileAnotherProcessWritesCases) {
 // to, with the number of saves refused (at most 100) as its exit code; pauses while `quiet` is
 // there.
 [[noreturn]] void saveUntil(const fs::path& db, const fs::path& stop, int station,
-                            const fs::path& quiet = {}) {
+                            const fs::path& quiet) {
   store::Connection c;
   store::FileId sercase = 0, log = 0, client = 0;
   const auto open = [&](DataFile f, store::FileId* id) {
@@ -465,7 +465,7 @@ TEST_F(BackupTest, CopiesAgreeWhileAnotherProcessWritesCases) {
   if (station == 2) open(DataFile::Client, &client), open(DataFile::Log, &log);
   int refused = 0;
   for (int i = 0; !fs::exists(stop); ++i) {
-    if (!quiet.empty() && fs::exists(quiet)) {
+    if (fs::exists(quiet)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       continue;
     }
@@ -500,6 +500,38 @@ TEST_F(BackupTest, CopiesAgreeWhileAnotherProcessWritesCases) {
   _exit(std::min(refused, 100));
 }
 
+// Three stations saving (saveUntil) in processes of their own until stopped, each to end with no
+// save refused.
+class SavingStations {
+ public:
+  SavingStations(const fs::path& db, const fs::path& dir)
+      : stop_(dir / "stop"), quiet_(dir / "quiet") {
+    for (int station = 0; station < 3; ++station) {
+      const pid_t kid = fork();
+      if (kid == 0) saveUntil(db, stop_, station, quiet_);
+      if (kid > 0) kids_.push_back(kid);
+    }
+    EXPECT_EQ(kids_.size(), 3u);
+  }
+  ~SavingStations() { stop(); }
+  // The stations pause while this file is there.
+  const fs::path& quiet() const { return quiet_; }
+  void stop() {
+    std::ofstream(stop_) << "";
+    for (pid_t kid : kids_) {
+      int status = 0;
+      EXPECT_EQ(waitpid(kid, &status, 0), kid);
+      EXPECT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused at a station";
+    }
+    kids_.clear();
+  }
+
+ private:
+  fs::path stop_, quiet_;
+  std::vector<pid_t> kids_;
+};
+
 // Backups made over and over while three stations save all the time: every backup completes
 // and is whole (the cases and clients it holds match its log entries: each save wrote both in
 // one transaction), and no station's save is refused.
@@ -507,14 +539,7 @@ TEST_F(BackupTest, BackupsUnderThreeSavingStationsCompleteAndRefuseNoSave) {
   addCases(db_, 3000);  // copied in a few steps
   const std::uint64_t cases0 = count(db_, "Sercase"), clients0 = count(db_, "Client"),
                       entries0 = count(db_, "Log");
-  const fs::path stop = fs::path(dir_.path()) / "stop";
-  std::vector<pid_t> stations;
-  for (int station = 0; station < 3; ++station) {
-    const pid_t kid = fork();
-    ASSERT_GE(kid, 0);
-    if (kid == 0) saveUntil(db_, stop, station);
-    stations.push_back(kid);
-  }
+  SavingStations stations(db_, dir_.path());
   const fs::path folder = fs::path(dir_.path()) / "bu";
   fs::create_directory(folder);
   std::uint64_t lastEntries = 0;
@@ -530,13 +555,7 @@ TEST_F(BackupTest, BackupsUnderThreeSavingStationsCompleteAndRefuseNoSave) {
     EXPECT_GE(entries, lastEntries);
     lastEntries = entries;
   }
-  std::ofstream(stop) << "";
-  for (pid_t kid : stations) {
-    int status = 0;
-    ASSERT_EQ(waitpid(kid, &status, 0), kid);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused at a station";
-  }
+  stations.stop();
   // The stations saved while the backups ran.
   EXPECT_GT(lastEntries, entries0);
   EXPECT_GT(count(db_, "Client"), clients0);
@@ -570,14 +589,7 @@ TEST_F(BackupTest, BackupsOfALargeCaseFileOnASlowShareRefuseNoSave) {
   const std::uint64_t cases0 = count(db_, "Sercase"), clients0 = count(db_, "Client"),
                       entries0 = count(db_, "Log");
 
-  const fs::path stop = fs::path(dir_.path()) / "stop", quiet = fs::path(dir_.path()) / "quiet";
-  std::vector<pid_t> stations;
-  for (int station = 0; station < 3; ++station) {
-    const pid_t kid = fork();
-    ASSERT_GE(kid, 0);
-    if (kid == 0) saveUntil(db_, stop, station, quiet);
-    stations.push_back(kid);
-  }
+  SavingStations stations(db_, dir_.path());
   const auto slowShare = [](std::int64_t piece, std::int64_t) {
     std::this_thread::sleep_for(std::chrono::microseconds(piece * 1000 / 4096));
   };
@@ -590,11 +602,11 @@ TEST_F(BackupTest, BackupsOfALargeCaseFileOnASlowShareRefuseNoSave) {
     const auto began = std::chrono::steady_clock::now();
     const BackupResult r = backUpDataFiles(db_, folder, [&] {
       if (pause && std::chrono::steady_clock::now() - began > std::chrono::seconds(1))
-        std::ofstream(quiet) << "";
+        std::ofstream(stations.quiet()) << "";
       return true;
     });
     store::TEST_setCopyHooks({});
-    fs::remove(quiet);
+    fs::remove(stations.quiet());
     EXPECT_EQ(besideFolder(folder), std::vector<std::string>{});
     if (!r.ok) {
       ++failed;
@@ -612,13 +624,7 @@ TEST_F(BackupTest, BackupsOfALargeCaseFileOnASlowShareRefuseNoSave) {
     EXPECT_GT(entries, entries0);
     last = setOf(folder);
   }
-  std::ofstream(stop) << "";
-  for (pid_t kid : stations) {
-    int status = 0;
-    ASSERT_EQ(waitpid(kid, &status, 0), kid);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused at a station";
-  }
+  stations.stop();
   std::printf("backups: %d completed, %d failed for want of a quiet moment\n", completed, failed);
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(failed, 1);
