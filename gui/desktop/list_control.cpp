@@ -34,7 +34,7 @@ constexpr int kWidestChars = 100;
 constexpr int kFewestLines = 3;
 
 // A list that asks for the width of its columns and the height of its declared lines. A paged
-// list (one that holds a page of a longer list) shows a scroll bar of its own over the tree's,
+// list (one that holds a page of a longer list) shows a scroll bar of its own in the tree's,
 // standing for the whole longer list, and tells the rows it has room for.
 class ModelList : public QTreeWidget {
  public:
@@ -55,18 +55,21 @@ class ModelList : public QTreeWidget {
     return s;
   }
 
-  void setPaged(bool paged) {
+  // `bar`: the list is longer than its page, and its bar shows.
+  void setPaged(bool paged, bool bar) {
+    paged_ = paged;
     if (paged && !pageBar) {
-      pageBar = new QScrollBar(Qt::Vertical, this);
-      verticalScrollBar()->installEventFilter(this);
+      pageBar = new QScrollBar(Qt::Vertical);
+      pageBar->setObjectName("trvPageBar");
+      addScrollBarWidget(pageBar, Qt::AlignTop);
     }
     if (!pageBar) return;
-    // The tree's own bar keeps the room and lies under the page bar.
-    setVerticalScrollBarPolicy(paged ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    pageBar->setVisible(paged);
-    if (paged) placePageBar();
+    // The page bar takes the place of the tree's own, whose rows always fit.
+    setVerticalScrollBarPolicy(paged && bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setVisible(!paged);
+    pageBar->setVisible(paged && bar);
   }
-  bool paged() const { return pageBar && pageBar->isVisibleTo(this); }
+  bool paged() const { return paged_; }
 
   void reportRoom() {
     if (!paged() || !onRoom || !receiver) return;
@@ -79,31 +82,20 @@ class ModelList : public QTreeWidget {
   }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == verticalScrollBar() &&
-        (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::Show))
-      placePageBar();
-    return QTreeWidget::eventFilter(watched, e);
-  }
   bool viewportEvent(QEvent* e) override {
     const bool taken = QTreeWidget::viewportEvent(e);
     if (e->type() == QEvent::Resize) reportRoom();
     return taken;
   }
   void wheelEvent(QWheelEvent* e) override {
-    if (paged())
+    if (paged() && pageBar->isVisible())
       QCoreApplication::sendEvent(pageBar, e);
     else
       QTreeWidget::wheelEvent(e);
   }
 
  private:
-  void placePageBar() {
-    if (!pageBar) return;
-    QScrollBar* own = verticalScrollBar();
-    pageBar->setGeometry(QRect(own->mapTo(this, QPoint(0, 0)), own->size()));
-    pageBar->raise();
-  }
+  bool paged_ = false;
   int reported_ = 0;
 };
 constexpr int kColumnPadding = 12;
@@ -197,7 +189,8 @@ int showLines(QTreeWidget* t, const ControlState& c) {
   t->setHorizontalScrollBarPolicy(c.horizontalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   auto* list = static_cast<ModelList*>(t);
   list->expectedRowHeight = rowHeight;
-  list->setPaged(c.page && c.verticalBar);
+  list->setPaged(c.page.has_value(),
+                 c.page && c.verticalBar && c.page->rowsInAll > static_cast<int>(c.rows.size()));
   if (!list->paged())
     t->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   return line;
@@ -398,6 +391,7 @@ class ListAdapter final : public ControlAdapter {
   // asks the model for the page from there.
   static void showPage(ModelList* t, const ControlState& c, ControlHost& host) {
     if (!t->paged() || !c.page) return;
+    t->reportRoom();
     QScrollBar* bar = t->pageBar;
     if (!bar->property("trv-connected").toBool()) {
       bar->setProperty("trv-connected", true);
@@ -419,7 +413,6 @@ class ListAdapter final : public ControlAdapter {
     bar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, shown)));
     bar->setSingleStep(1);
     bar->setValue(static_cast<int>(std::min<std::int64_t>(c.page->top, INT_MAX)));
-    t->reportRoom();
   }
 };
 
