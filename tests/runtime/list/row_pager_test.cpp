@@ -89,29 +89,18 @@ class RowPagerTest : public ::testing::Test {
     in.control = control;
     send(in);
   }
-  void click(int row) {
+  // Input on the list carrying a row: a click, the room the front end measured, a move of the
+  // scroll bar to show the page from that row (from 1).
+  void onList(ui::Input::Kind kind, int row) {
     ui::Input in;
-    in.kind = ui::Input::Kind::Select;
+    in.kind = kind;
     in.control = 1;
     in.row = row;
     send(in);
   }
-  // The front end measured room for `rows` rows in the list.
-  void room(int rows) {
-    ui::Input in;
-    in.kind = ui::Input::Kind::Room;
-    in.control = 1;
-    in.row = rows;
-    send(in);
-  }
-  // The user moved the list's scroll bar to show the page from `row` (from 1).
-  void scroll(int row) {
-    ui::Input in;
-    in.kind = ui::Input::Kind::ScrollRows;
-    in.control = 1;
-    in.row = row;
-    send(in);
-  }
+  void click(int row) { onList(ui::Input::Kind::Select, row); }
+  void room(int rows) { onList(ui::Input::Kind::Room, rows); }
+  void scroll(int row) { onList(ui::Input::Kind::ScrollRows, row); }
   // What the list's scroll bar stands for.
   ui::ListPage bar() {
     ui::ListPage p;
