@@ -133,6 +133,7 @@ TEST_F(OverviewView, ALongerWindowShowsMoreRowsAndTheScrollBarMovesThroughTheQue
   }));
   EXPECT_EQ(caseAt(tree, 1), "1002");
   EXPECT_EQ(currentRow(tree), 1);
+  const int taller = tree->topLevelItemCount();
   saveArtefact(window, "overview_taller.png");
 
   // Dragged down the bar: the page from there, the selection second on it.
@@ -146,9 +147,11 @@ TEST_F(OverviewView, ALongerWindowShowsMoreRowsAndTheScrollBarMovesThroughTheQue
   window->resize(window->width(),
                  window->height() - 12 * tree->visualItemRect(tree->topLevelItem(0)).height());
   ASSERT_TRUE(waitFor([&] {
-    return tree->topLevelItemCount() < roomOf(tree) + 1 && tree->topLevelItemCount() <= before;
+    return tree->topLevelItemCount() < taller && tree->topLevelItemCount() == roomOf(tree);
   }));
   EXPECT_EQ(caseAt(tree, 1), "3502");
+  EXPECT_EQ(currentRow(tree), 1);
+  EXPECT_EQ(bar->value(), 2500);
 }
 
 }  // namespace
