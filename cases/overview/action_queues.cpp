@@ -142,8 +142,9 @@ class ActionOverview {
     ui::Event e;
     while (w_->accept(e)) {
       if (isList(e.control) && pagerOf(e.control).HandleEvent(e)) {
-        // A list key moved the selection: a new selection as a click gives.
-        if (e.number == ui::EventAlertKey) onNewSelection(e.control);
+        // A list key or the scroll bar moved the selection: a new selection as a click gives.
+        if (e.number == ui::EventAlertKey || e.number == ui::EventScrollDrag)
+          onNewSelection(e.control);
         if (e.number != ui::EventNewSelection) continue;
       }
       switch (e.number) {

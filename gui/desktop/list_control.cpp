@@ -1,14 +1,18 @@
 // The list control: one page of the model's view as rows, its header sized and clicked by the
 // user, keys past either end of the page and mouse clicks sent to the model.
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "gui/desktop/control_kinds.h"
@@ -29,12 +33,20 @@ constexpr int kWidestChars = 100;
 
 constexpr int kFewestLines = 3;
 
-// A list that asks for the width of its columns and the height of its declared lines.
+// A list that asks for the width of its columns and the height of its declared lines. A paged
+// list (one that holds a page of a longer list) shows a scroll bar of its own in the tree's,
+// standing for the whole longer list, and tells the rows it has room for.
 class ModelList : public QTreeWidget {
  public:
   using QTreeWidget::QTreeWidget;
   int preferredWidth = 0;
   int preferredHeight = 0;
+  // The row height before any row shows, in pixels.
+  int expectedRowHeight = 0;
+  QScrollBar* pageBar = nullptr;
+  // Told the whole rows the list has room for when that changes; only while `receiver` lives.
+  std::function<void(int rows)> onRoom;
+  QPointer<QObject> receiver;
 
   QSize sizeHint() const override {
     QSize s = QTreeWidget::sizeHint();
@@ -42,6 +54,49 @@ class ModelList : public QTreeWidget {
     if (preferredHeight > 0) s.setHeight(preferredHeight);
     return s;
   }
+
+  // `bar`: the list is longer than its page, and its bar shows.
+  void setPaged(bool paged, bool bar) {
+    paged_ = paged;
+    if (paged && !pageBar) {
+      pageBar = new QScrollBar(Qt::Vertical);
+      pageBar->setObjectName("trvPageBar");
+      addScrollBarWidget(pageBar, Qt::AlignTop);
+    }
+    if (!pageBar) return;
+    // The page bar takes the place of the tree's own, whose rows always fit.
+    setVerticalScrollBarPolicy(paged && bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setVisible(!paged);
+    pageBar->setVisible(paged && bar);
+  }
+  bool paged() const { return paged_; }
+
+  void reportRoom() {
+    if (!paged() || !onRoom || !receiver) return;
+    const int row =
+        topLevelItemCount() > 0 ? rowHeight(indexFromItem(topLevelItem(0))) : expectedRowHeight;
+    const int rows = std::max(1, viewport()->height() / std::max(1, row));
+    if (rows == reported_) return;
+    reported_ = rows;
+    onRoom(rows);
+  }
+
+ protected:
+  bool viewportEvent(QEvent* e) override {
+    const bool taken = QTreeWidget::viewportEvent(e);
+    if (e->type() == QEvent::Resize) reportRoom();
+    return taken;
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if (paged() && pageBar->isVisible())
+      QCoreApplication::sendEvent(pageBar, e);
+    else
+      QTreeWidget::wheelEvent(e);
+  }
+
+ private:
+  bool paged_ = false;
+  int reported_ = 0;
 };
 constexpr int kColumnPadding = 12;
 
@@ -132,7 +187,12 @@ int showLines(QTreeWidget* t, const ControlState& c) {
   static_cast<ModelList*>(t)->preferredHeight = lines * rowHeight + header + kFrame;
   t->setMinimumHeight(std::min(lines, kFewestLines) * rowHeight + header);
   t->setHorizontalScrollBarPolicy(c.horizontalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  t->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  auto* list = static_cast<ModelList*>(t);
+  list->expectedRowHeight = rowHeight;
+  list->setPaged(c.page.has_value(),
+                 c.page && c.verticalBar && c.page->rowsInAll > static_cast<int>(c.rows.size()));
+  if (!list->paged())
+    t->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   return line;
 }
 
@@ -163,6 +223,14 @@ class ListAdapter final : public ControlAdapter {
       host.post(in);
     });
     followSidewaysScroll(t, host, number);
+    t->receiver = host.receiver();
+    t->onRoom = [&host, number](int rows) {
+      Input in;
+      in.kind = Input::Kind::Room;
+      in.control = number;
+      in.row = rows;
+      host.post(in);
+    };
     return t;
   }
 
@@ -315,6 +383,36 @@ class ListAdapter final : public ControlAdapter {
       t->scrollToItem(t->currentItem());
     }
     t->horizontalScrollBar()->setValue(sideways);
+    showPage(static_cast<ModelList*>(t), c, host);
+  }
+
+ private:
+  // A paged list's bar stands for all its rows, the page where it stands among them; moving it
+  // asks the model for the page from there.
+  static void showPage(ModelList* t, const ControlState& c, ControlHost& host) {
+    if (!t->paged() || !c.page) return;
+    t->reportRoom();
+    QScrollBar* bar = t->pageBar;
+    if (!bar->property("trv-connected").toBool()) {
+      bar->setProperty("trv-connected", true);
+      const int number = c.number;
+      QObject::connect(bar, &QScrollBar::valueChanged, host.receiver(), [&host, number](int top) {
+        if (host.applying()) return;
+        const ControlView* v = host.find(number);
+        if (!v || !v->state.page || v->state.page->top == top) return;
+        Input in;
+        in.kind = Input::Kind::ScrollRows;
+        in.control = number;
+        in.row = top + 1;
+        host.post(in);
+      });
+    }
+    const auto shown = static_cast<std::int64_t>(c.rows.size());
+    const std::int64_t last = std::max<std::int64_t>(0, c.page->rowsInAll - shown);
+    bar->setRange(0, static_cast<int>(std::min<std::int64_t>(last, INT_MAX)));
+    bar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, shown)));
+    bar->setSingleStep(1);
+    bar->setValue(static_cast<int>(std::min<std::int64_t>(c.page->top, INT_MAX)));
   }
 };
 

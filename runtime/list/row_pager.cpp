@@ -25,10 +25,17 @@ RowPager::RowPager(ui::Window& window, int listControl, int pageRows)
                                  Select(static_cast<std::size_t>(row - 1));
                                  return static_cast<int>(*selected_ - top_) + 1;
                                }});
+  window_.setListPage(list_, ui::ListPage{});
 }
 
 RowPager::~RowPager() {
   window_.setListReach(list_, {});
+  window_.setListPage(list_, std::nullopt);
+}
+
+std::size_t RowPager::pageRows() const {
+  const ui::ControlState* c = window_.control(list_);
+  return static_cast<std::size_t>(c && c->roomRows > 0 ? c->roomRows : pageRows_);
 }
 
 std::size_t RowPager::lastTop() const {
@@ -93,11 +100,20 @@ void RowPager::Unselect() {
   window_.setSelected(list_, 0);
 }
 
+void RowPager::scrollTo(std::size_t top) {
+  const std::size_t was = top_;
+  top_ = std::min(top, lastTop());
+  if (selected_) selected_ = std::min(top_ + (*selected_ - was), source_.count - 1);
+  show();
+}
+
 void RowPager::show() {
   const std::size_t end = std::min(source_.count, top_ + pageRows());
   std::vector<ui::ListRow> rows;
   rows.reserve(end - std::min(top_, end));
   for (std::size_t i = top_; i < end; ++i) rows.push_back(source_.rowOf(i));
+  window_.setListPage(list_, ui::ListPage{static_cast<std::int64_t>(source_.count),
+                                          static_cast<std::int64_t>(top_)});
   window_.setRows(list_, std::move(rows));
   window_.setSelected(list_, selected_ ? static_cast<int>(*selected_ - top_) + 1 : 0);
 }
@@ -111,6 +127,17 @@ bool RowPager::HandleEvent(const ui::Event& e) {
         selected_ = top_ + static_cast<std::size_t>(place) - 1;
       return true;
     }
+    case ui::EventScrollDrag:
+      if (e.row >= 1) scrollTo(static_cast<std::size_t>(e.row - 1));
+      return true;
+    case ui::EventPageRoom:
+      if (selected_) {
+        placeAt(*selected_, *selected_ - top_);
+      } else {
+        top_ = std::min(top_, lastTop());
+        show();
+      }
+      return true;
     case ui::EventPreAlertKey:
       return std::ranges::find(kListKeys, e.key) != std::end(kListKeys);
     case ui::EventAlertKey: {

@@ -5,9 +5,12 @@
 // The control holds one page of rows, made from the list only when they come on show, as a
 // ListBrowser's page is read from its file: the desktop is sent copies of those rows and never
 // of the whole list, so a list of hundreds of thousands of entries costs what a page costs. The
-// list keys move the selection and, past either end of the page, the page. When the list
-// changes (a rescan, a sort), the selected row follows its entry (by its key) and keeps its
-// place on the page.
+// control is a paged list of the window (Window::setListPage): the page holds as many rows as
+// the control has room for, and its vertical scroll bar stands for the whole list. The list keys
+// move the selection and, past either end of the page, the page; the scroll bar moves the page
+// as a page key does, the selection keeping its place on it. When the list changes (a rescan, a
+// sort) or the control is sized, the selected row follows its entry (by its key) and keeps its
+// place on the page as far as the page allows.
 //
 // Runs on the thread of its window.
 
@@ -36,8 +39,8 @@ class RowPager {
     std::function<std::uint64_t(std::size_t index)> keyOf;
   };
 
-  // `window` must outlive the pager. pageRows is the number of rows the control holds (at
-  // least 1).
+  // `window` must outlive the pager. pageRows is the number of rows the page holds (at least 1)
+  // until the front end tells the control's room.
   RowPager(ui::Window& window, int listControl, int pageRows = 20);
   ~RowPager();
   RowPager(const RowPager&) = delete;
@@ -58,15 +61,20 @@ class RowPager {
   // The list keeps its page but has no selected row.
   void Unselect();
 
-  // Handles an event of the window: a new selection on the page, and the list keys (Up, Down,
-  // PgUp, PgDn, Home, End) as alert keys of the list. True when the pager took it; a move by a
-  // key is a new selection of the list for the caller to act on.
+  // Rows the page holds: the control's room, as the front end last measured it.
+  std::size_t pageRows() const;
+
+  // Handles an event of the window: a new selection on the page, the list keys (Up, Down, PgUp,
+  // PgDn, Home, End) as alert keys of the list, a move of its scroll bar and a new size. True
+  // when the pager took it; a move by a key or by the scroll bar is a new selection of the list
+  // for the caller to act on.
   bool HandleEvent(const ui::Event& event);
 
  private:
   void show();
-  std::size_t pageRows() const { return static_cast<std::size_t>(pageRows_); }
   std::size_t lastTop() const;
+  // Shows the page from `top`, the selection at its place on the page.
+  void scrollTo(std::size_t top);
   // Puts `index` on the page at place `place` (from 0) as far as the list allows, and selects it.
   void placeAt(std::size_t index, std::size_t place);
 

@@ -265,6 +265,14 @@ ControlDecl group(std::string equate, std::string text);
 ControlDecl box(std::string equate);
 ControlDecl line(std::string equate);
 
+// Where the page of a list that holds only a page of a longer list stands: its vertical scroll
+// bar stands for all the rows, not for the page.
+struct ListPage {
+  std::int64_t rowsInAll = 0;
+  std::int64_t top = 0;  // the page's first row among them, from 0
+  bool operator==(const ListPage&) const = default;
+};
+
 // The run-time state of one control: a copy of it is what a front end is sent.
 struct ControlState {
   int number = 0;
@@ -305,6 +313,10 @@ struct ControlState {
   int lineHeight = 0;
   bool horizontalBar = true;
   bool verticalBar = true;
+  // A list that holds a page (none: it holds all its rows), and the whole rows it has room for as
+  // the front end last measured them (0: not yet), which is how many the page should hold.
+  std::optional<ListPage> page;
+  int roomRows = 0;
   std::int64_t low = 0;
   std::int64_t high = 0;
   std::string radioValue;  // a radio's own value

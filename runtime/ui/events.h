@@ -16,6 +16,11 @@ enum EventNumber : int {
   EventNewSelection = 2,
   EventRejected = 3,  // typed text the control keeps but cannot hand to its use variable
   EventLocate = 9,
+  // A paged list (Window::setListPage): the user moved its vertical scroll bar to show the page
+  // from row `row` (from 1, of all its rows).
+  EventScrollDrag = 10,
+  // A paged list was sized: it has room for another number of rows (ControlState::roomRows).
+  EventPageRoom = 11,
   EventAlertKey = 15,
   EventPreAlertKey = 16,
   EventSelected = 257,

@@ -319,6 +319,7 @@ bool isAction(Input::Kind kind) {
     case Input::Kind::Activate:
     case Input::Kind::Deactivate:
     case Input::Kind::ColumnWidth:
+    case Input::Kind::Room:
       return false;
     default:
       return true;

@@ -467,6 +467,13 @@ void Window::setListLines(int number, int lineHeight, bool horizontalBar, bool v
   }
 }
 
+void Window::setListPage(int number, std::optional<ListPage> page) {
+  if (auto* c = find(number); c && c->kind == ControlKind::List && c->page != page) {
+    c->page = page;
+    changed(*c);
+  }
+}
+
 void Window::setHeaderMarks(int number, int pressed, std::string dragged) {
   if (auto* c = find(number); c && (c->pressedHeader != pressed || c->dragHeader != dragged)) {
     c->pressedHeader = pressed;
@@ -884,6 +891,21 @@ bool Window::translate(const Input& in, Event& out) {
       c->scrolledColumns = in.column;
       changed(*c);
       return false;
+    }
+    case K::ScrollRows: {
+      ControlState* c = find(in.control);
+      if (!c || c->hidden || c->disabled || !c->page || in.row < 1) return false;
+      out = Event(EventScrollDrag, c->number);
+      out.row = in.row;
+      return true;
+    }
+    case K::Room: {
+      // The model keeps it for the owner to read; the front end already shows that size.
+      ControlState* c = find(in.control);
+      if (!c || !c->page || in.row < 1 || c->roomRows == in.row) return false;
+      c->roomRows = in.row;
+      out = Event(EventPageRoom, c->number);
+      return true;
     }
     case K::Close:
       out = Event(EventCloseWindow);

@@ -89,12 +89,24 @@ class RowPagerTest : public ::testing::Test {
     in.control = control;
     send(in);
   }
-  void click(int row) {
+  // Input on the list carrying a row: a click, the room the front end measured, a move of the
+  // scroll bar to show the page from that row (from 1).
+  void onList(ui::Input::Kind kind, int row) {
     ui::Input in;
-    in.kind = ui::Input::Kind::Select;
+    in.kind = kind;
     in.control = 1;
     in.row = row;
     send(in);
+  }
+  void click(int row) { onList(ui::Input::Kind::Select, row); }
+  void room(int rows) { onList(ui::Input::Kind::Room, rows); }
+  void scroll(int row) { onList(ui::Input::Kind::ScrollRows, row); }
+  // What the list's scroll bar stands for.
+  ui::ListPage bar() {
+    ui::ListPage p;
+    EXPECT_TRUE(
+        driver_.inspect([&] { p = rt_.front()->control(1)->page.value_or(ui::ListPage{}); }));
+    return p;
   }
   void refresh(Entries entries) {
     next_ = std::make_shared<Entries>(std::move(entries));
@@ -197,6 +209,69 @@ TEST_F(RowPagerTest, WithoutASelectionARefreshKeepsThePage) {
   EXPECT_EQ(place(), 0);
   refresh(numbered(1, 1000));
   EXPECT_THAT(page(), ElementsAre("6", "7", "8", "9", "10"));
+  EXPECT_EQ(place(), 0);
+  EXPECT_EQ(selected_, -1);
+}
+
+TEST_F(RowPagerTest, ThePageHoldsAsManyRowsAsTheListHasRoomForTheSelectionOnItsEntry) {
+  EXPECT_EQ(bar(), (ui::ListPage{1000, 0}));
+  key(ui::KeyPgDn);
+  key(ui::KeyPgDn);
+  click(3);  // entry 13, third on the page 11 to 15
+  ASSERT_EQ(selected_, 12);
+
+  // Taller: more rows, the entry at its place.
+  room(8);
+  EXPECT_THAT(page(), ElementsAre("11", "12", "13", "14", "15", "16", "17", "18"));
+  EXPECT_EQ(place(), 3);
+  // Shorter than its place: it stays on show, at the foot of the page.
+  room(2);
+  EXPECT_THAT(page(), ElementsAre("12", "13"));
+  EXPECT_EQ(place(), 2);
+  EXPECT_EQ(selected_, 12);
+  EXPECT_EQ(bar(), (ui::ListPage{1000, 11}));
+  // The page keys go by the page as it is now.
+  key(ui::KeyPgDn);
+  EXPECT_THAT(page(), ElementsAre("14", "15"));
+
+  // At the end of the list a taller page shows the rows before: no blank rows below.
+  key(ui::KeyEnd);
+  room(6);
+  EXPECT_THAT(page(), ElementsAre("995", "996", "997", "998", "999", "1000"));
+  EXPECT_EQ(place(), 6);
+
+  // Without a selection the page keeps its first row.
+  key(ui::KeyHome);
+  press(3);
+  room(3);
+  EXPECT_THAT(page(), ElementsAre("1", "2", "3"));
+  EXPECT_EQ(place(), 0);
+  EXPECT_EQ(selected_, -1);
+}
+
+TEST_F(RowPagerTest, TheScrollBarMovesThePageAndTheSelectionKeepsItsPlaceOnIt) {
+  click(2);
+  scroll(501);  // as a page key: the page from there, the selection second on it
+  EXPECT_THAT(page(), ElementsAre("501", "502", "503", "504", "505"));
+  EXPECT_EQ(place(), 2);
+  EXPECT_EQ(selected_, 501);
+  EXPECT_EQ(bar(), (ui::ListPage{1000, 500}));
+  scroll(999);  // past the last full page
+  EXPECT_THAT(page(), ElementsAre("996", "997", "998", "999", "1000"));
+  EXPECT_EQ(place(), 2);
+  EXPECT_EQ(bar(), (ui::ListPage{1000, 995}));
+
+  // A refresh keeps the entry the scroll bar left selected.
+  Entries e = numbered(1, 1000);
+  e.insert(e.begin(), {-2, -1});
+  refresh(e);
+  EXPECT_EQ(selected_, 998);
+  EXPECT_EQ(place(), 2);
+
+  // Without a selection only the page moves.
+  press(3);
+  scroll(11);
+  EXPECT_THAT(page(), ElementsAre("9", "10", "11", "12", "13"));
   EXPECT_EQ(place(), 0);
   EXPECT_EQ(selected_, -1);
 }

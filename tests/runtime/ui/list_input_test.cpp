@@ -124,5 +124,33 @@ TEST_F(ListInput, DraggedColumnWidthIsKeptAndBadOnesIgnored) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(ListInput, OnlyAPagedListHearsItsRoomAndItsScrollBar) {
+  auto paging = [&](Input::Kind kind, int row) {
+    Input in = to(w.get(), kind, 1);
+    in.row = row;
+    return in;
+  };
+  // An ordinary list: its scroll bar and size are the front end's own business.
+  input(paging(Input::Kind::Room, 12));
+  input(paging(Input::Kind::ScrollRows, 40));
+  EXPECT_TRUE(seen.empty());
+
+  ASSERT_TRUE(driver.inspect([&] { w->setListPage(1, ListPage{500, 0}); }));
+  input(paging(Input::Kind::Room, 12));
+  input(paging(Input::Kind::Room, 12));  // the same room again: nothing new
+  input(paging(Input::Kind::Room, 0));
+  input(paging(Input::Kind::ScrollRows, 40));
+  input(paging(Input::Kind::ScrollRows, 0));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].number, EventPageRoom);
+  EXPECT_EQ(seen[0].control, 1);
+  EXPECT_EQ(seen[1].number, EventScrollDrag);
+  EXPECT_EQ(seen[1].control, 1);
+  EXPECT_EQ(seen[1].row, 40);
+  int room = 0;
+  ASSERT_TRUE(driver.inspect([&] { room = w->control(1)->roomRows; }));
+  EXPECT_EQ(room, 12);
+}
+
 }  // namespace
 }  // namespace trv::ui
