@@ -250,12 +250,16 @@ class Target {
   ~Target() {
     if (fd_ >= 0) ::close(fd_);
   }
-  // Makes the file beside `target`.
+  // Makes the file beside `target`. Its path stays empty when it could not be made: the
+  // path is what a failed copy removes.
   Code create(const std::string& target) {
     std::string name = target + ".XXXXXX";
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    path_ = fd_ >= 0 ? name : target;
-    if (fd_ < 0) return failed();
+    if (fd_ < 0) {
+      const int e = errno;
+      return setError(FileSystemError, e, target + ": " + std::strerror(e));
+    }
+    path_ = std::move(name);
     (void)::fchmod(fd_, detail::kDataFileMode);
     return Ok;
   }

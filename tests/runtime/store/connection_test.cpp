@@ -680,6 +680,24 @@ TEST(StoreCopyTest, AFailedCopyKeepsTheOldBackupAndSaysWhy) {
   EXPECT_EQ(leftOver(), before);
 }
 
+// A backup whose temporary copy cannot be made beside it (its name leaves no room for the
+// temporary name's suffix) stays as it was.
+TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
+  TempFolder dir;
+  const FileDecl decl = testing::itemDecl();
+  {
+    Connection conn;
+    FileId id = -1;
+    ASSERT_EQ(conn.open(decl, dir.file("Item.kvx"), OpenMode::Shared, &id), Ok);
+  }
+  const std::string target = dir.file(std::string(250, 'b') + ".kvx");
+  const std::string old = "the backup of yesterday";
+  std::ofstream(target, std::ios::binary) << old;
+  EXPECT_EQ(copyFile(dir.file("Item.kvx"), target), FileSystemError);
+  EXPECT_THAT(lastError().driverText, HasSubstr(target));
+  EXPECT_EQ(bytesOf(target), old);
+}
+
 // The most a copy reads under one lock.
 constexpr std::int64_t kOneStep = 1536 * 1024;
 
