@@ -74,9 +74,10 @@ class Turns {
   // A lock was had: the next wait starts afresh.
   void had() { waiting_ = false; }
   // Between two steps, with no lock held: other threads get their turn (never again once the
-  // program ends; the copy goes on in steps).
-  void between() {
+  // program ends; the copy goes on in steps). Whether they still do.
+  bool between() {
     if (between_ != nullptr && *between_ && !(*between_)()) between_ = nullptr;
+    return between_ != nullptr;
   }
 
  private:
@@ -312,7 +313,7 @@ class Replaced {
   }
   // A file still named elsewhere (a snapshot's hard link) keeps its bytes.
   void free(const std::function<bool()>& between) {
-    if (fd_ >= 0 && between) (void)shrinkUnnamedInSteps(fd_, between);
+    if (fd_ >= 0) (void)shrinkUnnamedInSteps(fd_, between);
   }
 
  private:
@@ -479,7 +480,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
       return setError(FileSystemError, e, files[i].second + ": " + std::strerror(e));
     }
   }
-  for (Replaced& old : replaced) old.free(betweenSteps);
+  if (betweenSteps) {
+    const std::function<bool()> between = [&turns] { return turns.between(); };
+    for (Replaced& old : replaced) old.free(between);
+  }
   return Ok;
 }
 

@@ -698,6 +698,35 @@ TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
   EXPECT_EQ(bytesOf(target), old);
 }
 
+// Once the calls between the steps say the program ends, none follows: not in the copy, nor
+// while the large backup it replaced is emptied.
+TEST(StoreCopyTest, NoCallBetweenStepsAfterTheProgramEnds) {
+  TempFolder dir;
+  const FileDecl decl = testing::itemDecl();
+  {
+    Connection conn;
+    FileId id = -1;
+    ASSERT_EQ(conn.open(decl, dir.file("Item.kvx"), OpenMode::Shared, &id), Ok);
+    ASSERT_EQ(conn.begin(), Ok);
+    for (int i = 0; i < 5000; ++i) {
+      RecordBuffer r = itemBuffer(decl, {0, "n" + std::to_string(i), "grp", i});
+      ASSERT_EQ(conn.add(id, r), Ok);
+    }
+    ASSERT_EQ(conn.commit(), Ok);
+  }
+  std::ofstream(dir.file("Backup.kvx")) << "old";
+  std::filesystem::resize_file(dir.file("Backup.kvx"), std::uintmax_t{64} << 20);
+  int calls = 0;
+  ASSERT_EQ(copyFiles({{dir.file("Item.kvx"), dir.file("Backup.kvx")}},
+                      [&] {
+                        ++calls;
+                        return false;
+                      }),
+            Ok);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(bytesOf(dir.file("Backup.kvx")), bytesOf(dir.file("Item.kvx")));
+}
+
 // The most a copy reads under one lock.
 constexpr std::int64_t kOneStep = 1536 * 1024;
 
