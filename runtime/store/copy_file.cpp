@@ -389,7 +389,8 @@ Code copyOne(Sources& sources, std::size_t i, Target& target, Copying& copying,
       }
       size = sources.bytes(i);
       const std::int64_t page = sources.pageSize(i);
-      if (c == Ok && (size < 0 || page <= 0)) c = unreadable(sources, i);
+      // An unknown version would pass for the one being copied and hide a change.
+      if (c == Ok && (now < 0 || size < 0 || page <= 0)) c = unreadable(sources, i);
       if (c == Ok) {
         const std::int64_t end = std::min(size, copied + std::max(page, step / page * page));
         c = copyRange(sources, i, target, copied, end, copying.buffer);
@@ -452,6 +453,7 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
     std::int64_t room = kStepBytes;  // what may still be copied under this read
     for (std::size_t i = 0; i < files.size(); ++i) {
       const std::int64_t now = sources.version(i), size = sources.bytes(i);
+      if (now < 0) return failed(unreadable(sources, i));
       if (now == versions[i]) continue;
       if (size < 0 || size > room) {
         pending.push_back(i);
