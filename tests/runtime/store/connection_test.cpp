@@ -627,23 +627,26 @@ std::string bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A data file of `n` records (5000 are copied in a few steps).
+void writeItems(const FileDecl& decl, const std::string& path, int n) {
+  Connection conn;
+  FileId id = -1;
+  ASSERT_EQ(conn.open(decl, path, OpenMode::Shared, &id), Ok);
+  ASSERT_EQ(conn.begin(), Ok);
+  for (int i = 0; i < n; ++i) {
+    RecordBuffer r = itemBuffer(decl, {0, "n" + std::to_string(i), "grp", i});
+    ASSERT_EQ(conn.add(id, r), Ok);
+  }
+  ASSERT_EQ(conn.commit(), Ok);
+}
+
 // A copy that cannot be made leaves the backup it would replace as it was and says which file
 // failed: one whose writing runs into the file-size limit (as into a full disk), one of a
 // source cut short of its pages.
 TEST(StoreCopyTest, AFailedCopyKeepsTheOldBackupAndSaysWhy) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
-  {
-    Connection conn;
-    FileId id = -1;
-    ASSERT_EQ(conn.open(decl, dir.file("Item.kvx"), OpenMode::Shared, &id), Ok);
-    ASSERT_EQ(conn.begin(), Ok);
-    for (int i = 0; i < 5000; ++i) {
-      RecordBuffer r = itemBuffer(decl, {0, "n" + std::to_string(i), "grp", i});
-      ASSERT_EQ(conn.add(id, r), Ok);
-    }
-    ASSERT_EQ(conn.commit(), Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file("Item.kvx"), 5000));
   const std::string old = "the backup of yesterday";
   std::ofstream(dir.file("Backup.kvx"), std::ios::binary) << old;
   const auto leftOver = [&] {
@@ -703,17 +706,7 @@ TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
 TEST(StoreCopyTest, NoCallBetweenStepsAfterTheProgramEnds) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
-  {
-    Connection conn;
-    FileId id = -1;
-    ASSERT_EQ(conn.open(decl, dir.file("Item.kvx"), OpenMode::Shared, &id), Ok);
-    ASSERT_EQ(conn.begin(), Ok);
-    for (int i = 0; i < 5000; ++i) {
-      RecordBuffer r = itemBuffer(decl, {0, "n" + std::to_string(i), "grp", i});
-      ASSERT_EQ(conn.add(id, r), Ok);
-    }
-    ASSERT_EQ(conn.commit(), Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file("Item.kvx"), 5000));
   std::ofstream(dir.file("Backup.kvx")) << "old";
   std::filesystem::resize_file(dir.file("Backup.kvx"), std::uintmax_t{64} << 20);
   int calls = 0;
