@@ -416,6 +416,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   for (const auto& [source, target] : files) {
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0) return setError(FileNotFound, errno, source);
+    // A copy renamed over a folder fails after the copies before it took their targets'
+    // places: the copy fails before any target changes.
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return setError(FileSystemError, EISDIR, target + ": " + std::strerror(EISDIR));
   }
   if (files.empty()) return Ok;
   const TEST_CopyHooks test = hooks();

@@ -701,6 +701,31 @@ TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
   EXPECT_EQ(bytesOf(target), old);
 }
 
+// A copy that cannot take its target's place (a folder is there) fails before any target
+// changes: the other files' backups stay as they were.
+TEST(StoreCopyTest, ATargetThatCannotBeReplacedChangesNoOther) {
+  TempFolder dir;
+  const FileDecl decl = testing::itemDecl();
+  for (const char* name : {"A.kvx", "B.kvx"}) {
+    Connection conn;
+    FileId id = -1;
+    ASSERT_EQ(conn.open(decl, dir.file(name), OpenMode::Shared, &id), Ok);
+  }
+  std::ofstream(dir.file("ACopy.kvx"), std::ios::binary) << "old";
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("BCopy.kvx")));
+  std::ofstream(dir.file("BCopy.kvx") + "/kept") << "kept";
+  EXPECT_EQ(copyFiles({{dir.file("A.kvx"), dir.file("ACopy.kvx")},
+                       {dir.file("B.kvx"), dir.file("BCopy.kvx")}}),
+            FileSystemError);
+  EXPECT_THAT(lastError().driverText, HasSubstr(dir.file("BCopy.kvx")));
+  EXPECT_TRUE(bytesOf(dir.file("ACopy.kvx")) == "old");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.kvx", "ACopy.kvx", "B.kvx", "BCopy.kvx"}));
+}
+
 // Once the calls between the steps say the program ends, none follows: not in the copy, nor
 // while the large backup it replaced is emptied.
 TEST(StoreCopyTest, NoCallBetweenStepsAfterTheProgramEnds) {
