@@ -627,7 +627,7 @@ std::string bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A data file of `n` records (5000 are copied in a few steps).
+// A data file of `n` records (5000 are copied in a few steps; none, one step).
 void writeItems(const FileDecl& decl, const std::string& path, int n) {
   Connection conn;
   FileId id = -1;
@@ -688,11 +688,7 @@ TEST(StoreCopyTest, AFailedCopyKeepsTheOldBackupAndSaysWhy) {
 TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
-  {
-    Connection conn;
-    FileId id = -1;
-    ASSERT_EQ(conn.open(decl, dir.file("Item.kvx"), OpenMode::Shared, &id), Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file("Item.kvx"), 0));
   const std::string target = dir.file(std::string(250, 'b') + ".kvx");
   const std::string old = "the backup of yesterday";
   std::ofstream(target, std::ios::binary) << old;
@@ -706,11 +702,8 @@ TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
 TEST(StoreCopyTest, ATargetThatCannotBeReplacedChangesNoOther) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
-  for (const char* name : {"A.kvx", "B.kvx"}) {
-    Connection conn;
-    FileId id = -1;
-    ASSERT_EQ(conn.open(decl, dir.file(name), OpenMode::Shared, &id), Ok);
-  }
+  for (const char* name : {"A.kvx", "B.kvx"})
+    ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file(name), 0));
   std::ofstream(dir.file("ACopy.kvx"), std::ios::binary) << "old";
   ASSERT_TRUE(std::filesystem::create_directory(dir.file("BCopy.kvx")));
   std::ofstream(dir.file("BCopy.kvx") + "/kept") << "kept";
