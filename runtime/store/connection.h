@@ -187,9 +187,9 @@ class Connection {
   std::unique_ptr<Impl> impl_;
 };
 
-// Copies a closed or open data file to `target`, its bytes read under its read lock (so no one
-// writes it meanwhile), through a temporary file beside the target renamed over it, so the copy
-// is never torn.
+// Copies a closed or open data file to `target`, its bytes read in steps under its read lock (so
+// no one writes it meanwhile; a change between steps starts the copy over), through a temporary
+// file beside the target renamed over it, so the copy is never torn.
 [[nodiscard]] Code copyFile(const std::string& source, const std::string& target);
 // Copies several data files (source, target) as copyFile does, so that the copies agree with
 // each other (one state of all the files); no target changes unless every copy succeeded.

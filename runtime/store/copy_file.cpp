@@ -74,9 +74,10 @@ class Turns {
   // A lock was had: the next wait starts afresh.
   void had() { waiting_ = false; }
   // Between two steps, with no lock held: other threads get their turn (never again once the
-  // program ends; the copy goes on in steps).
-  void between() {
+  // program ends; the copy goes on in steps). Whether they still do.
+  bool between() {
     if (between_ != nullptr && *between_ && !(*between_)()) between_ = nullptr;
+    return between_ != nullptr;
   }
 
  private:
@@ -250,12 +251,16 @@ class Target {
   ~Target() {
     if (fd_ >= 0) ::close(fd_);
   }
-  // Makes the file beside `target`.
+  // Makes the file beside `target`. Its path stays empty when it could not be made: the
+  // path is what a failed copy removes.
   Code create(const std::string& target) {
     std::string name = target + ".XXXXXX";
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    path_ = fd_ >= 0 ? name : target;
-    if (fd_ < 0) return failed();
+    if (fd_ < 0) {
+      const int e = errno;
+      return setError(FileSystemError, e, target + ": " + std::strerror(e));
+    }
+    path_ = std::move(name);
     (void)::fchmod(fd_, detail::kDataFileMode);
     return Ok;
   }
@@ -308,7 +313,7 @@ class Replaced {
   }
   // A file still named elsewhere (a snapshot's hard link) keeps its bytes.
   void free(const std::function<bool()>& between) {
-    if (fd_ >= 0 && between) (void)shrinkUnnamedInSteps(fd_, between);
+    if (fd_ >= 0) (void)shrinkUnnamedInSteps(fd_, between);
   }
 
  private:
@@ -384,7 +389,8 @@ Code copyOne(Sources& sources, std::size_t i, Target& target, Copying& copying,
       }
       size = sources.bytes(i);
       const std::int64_t page = sources.pageSize(i);
-      if (c == Ok && (size < 0 || page <= 0)) c = unreadable(sources, i);
+      // An unknown version would pass for the one being copied and hide a change.
+      if (c == Ok && (now < 0 || size < 0 || page <= 0)) c = unreadable(sources, i);
       if (c == Ok) {
         const std::int64_t end = std::min(size, copied + std::max(page, step / page * page));
         c = copyRange(sources, i, target, copied, end, copying.buffer);
@@ -410,6 +416,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
   for (const auto& [source, target] : files) {
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0) return setError(FileNotFound, errno, source);
+    // A copy renamed over a folder fails after the copies before it took their targets'
+    // places: the copy fails before any target changes.
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return setError(FileSystemError, EISDIR, target + ": " + std::strerror(EISDIR));
   }
   if (files.empty()) return Ok;
   const TEST_CopyHooks test = hooks();
@@ -447,6 +457,7 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
     std::int64_t room = kStepBytes;  // what may still be copied under this read
     for (std::size_t i = 0; i < files.size(); ++i) {
       const std::int64_t now = sources.version(i), size = sources.bytes(i);
+      if (now < 0) return failed(unreadable(sources, i));
       if (now == versions[i]) continue;
       if (size < 0 || size > room) {
         pending.push_back(i);
@@ -475,7 +486,10 @@ Code copyFiles(const std::vector<std::pair<std::string, std::string>>& files,
       return setError(FileSystemError, e, files[i].second + ": " + std::strerror(e));
     }
   }
-  for (Replaced& old : replaced) old.free(betweenSteps);
+  if (betweenSteps) {
+    const std::function<bool()> between = [&turns] { return turns.between(); };
+    for (Replaced& old : replaced) old.free(between);
+  }
   return Ok;
 }
 

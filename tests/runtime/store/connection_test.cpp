@@ -627,23 +627,26 @@ std::string bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A data file of `n` records (5000 are copied in a few steps; none, one step).
+void writeItems(const FileDecl& decl, const std::string& path, int n) {
+  Connection conn;
+  FileId id = -1;
+  ASSERT_EQ(conn.open(decl, path, OpenMode::Shared, &id), Ok);
+  ASSERT_EQ(conn.begin(), Ok);
+  for (int i = 0; i < n; ++i) {
+    RecordBuffer r = itemBuffer(decl, {0, "n" + std::to_string(i), "grp", i});
+    ASSERT_EQ(conn.add(id, r), Ok);
+  }
+  ASSERT_EQ(conn.commit(), Ok);
+}
+
 // A copy that cannot be made leaves the backup it would replace as it was and says which file
 // failed: one whose writing runs into the file-size limit (as into a full disk), one of a
 // source cut short of its pages.
 TEST(StoreCopyTest, AFailedCopyKeepsTheOldBackupAndSaysWhy) {
   TempFolder dir;
   const FileDecl decl = testing::itemDecl();
-  {
-    Connection conn;
-    FileId id = -1;
-    ASSERT_EQ(conn.open(decl, dir.file("Item.kvx"), OpenMode::Shared, &id), Ok);
-    ASSERT_EQ(conn.begin(), Ok);
-    for (int i = 0; i < 5000; ++i) {
-      RecordBuffer r = itemBuffer(decl, {0, "n" + std::to_string(i), "grp", i});
-      ASSERT_EQ(conn.add(id, r), Ok);
-    }
-    ASSERT_EQ(conn.commit(), Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file("Item.kvx"), 5000));
   const std::string old = "the backup of yesterday";
   std::ofstream(dir.file("Backup.kvx"), std::ios::binary) << old;
   const auto leftOver = [&] {
@@ -678,6 +681,61 @@ TEST(StoreCopyTest, AFailedCopyKeepsTheOldBackupAndSaysWhy) {
   EXPECT_THAT(lastError().driverText, HasSubstr(dir.file("Item.kvx")));
   EXPECT_EQ(bytesOf(dir.file("Backup.kvx")), old);
   EXPECT_EQ(leftOver(), before);
+}
+
+// A backup whose temporary copy cannot be made beside it (its name leaves no room for the
+// temporary name's suffix) stays as it was.
+TEST(StoreCopyTest, ATemporaryCopyNotMadeKeepsTheOldBackup) {
+  TempFolder dir;
+  const FileDecl decl = testing::itemDecl();
+  ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file("Item.kvx"), 0));
+  const std::string target = dir.file(std::string(250, 'b') + ".kvx");
+  const std::string old = "the backup of yesterday";
+  std::ofstream(target, std::ios::binary) << old;
+  EXPECT_EQ(copyFile(dir.file("Item.kvx"), target), FileSystemError);
+  EXPECT_THAT(lastError().driverText, HasSubstr(target));
+  EXPECT_EQ(bytesOf(target), old);
+}
+
+// A copy that cannot take its target's place (a folder is there) fails before any target
+// changes: the other files' backups stay as they were.
+TEST(StoreCopyTest, ATargetThatCannotBeReplacedChangesNoOther) {
+  TempFolder dir;
+  const FileDecl decl = testing::itemDecl();
+  for (const char* name : {"A.kvx", "B.kvx"})
+    ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file(name), 0));
+  std::ofstream(dir.file("ACopy.kvx"), std::ios::binary) << "old";
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("BCopy.kvx")));
+  std::ofstream(dir.file("BCopy.kvx") + "/kept") << "kept";
+  EXPECT_EQ(copyFiles({{dir.file("A.kvx"), dir.file("ACopy.kvx")},
+                       {dir.file("B.kvx"), dir.file("BCopy.kvx")}}),
+            FileSystemError);
+  EXPECT_THAT(lastError().driverText, HasSubstr(dir.file("BCopy.kvx")));
+  EXPECT_TRUE(bytesOf(dir.file("ACopy.kvx")) == "old");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.kvx", "ACopy.kvx", "B.kvx", "BCopy.kvx"}));
+}
+
+// Once the calls between the steps say the program ends, none follows: not in the copy, nor
+// while the large backup it replaced is emptied.
+TEST(StoreCopyTest, NoCallBetweenStepsAfterTheProgramEnds) {
+  TempFolder dir;
+  const FileDecl decl = testing::itemDecl();
+  ASSERT_NO_FATAL_FAILURE(writeItems(decl, dir.file("Item.kvx"), 5000));
+  std::ofstream(dir.file("Backup.kvx")) << "old";
+  std::filesystem::resize_file(dir.file("Backup.kvx"), std::uintmax_t{64} << 20);
+  int calls = 0;
+  ASSERT_EQ(copyFiles({{dir.file("Item.kvx"), dir.file("Backup.kvx")}},
+                      [&] {
+                        ++calls;
+                        return false;
+                      }),
+            Ok);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(bytesOf(dir.file("Backup.kvx")), bytesOf(dir.file("Item.kvx")));
 }
 
 // The most a copy reads under one lock.
