@@ -55,8 +55,8 @@ class ModelList : public QTreeWidget {
     return s;
   }
 
-  // `counted`: the longer list's rows are counted and the page bar stands for them; `bar`: the
-  // list is longer than its page, and its bar shows. A page not counted keeps the tree's own bar.
+  // `counted`: the longer list's rows are counted and a page bar stands for them; `bar`: the
+  // list is longer than its page, and that bar shows.
   void setPaged(bool paged, bool counted, bool bar) {
     paged_ = paged;
     wholeBar_ = paged && counted;
@@ -65,9 +65,10 @@ class ModelList : public QTreeWidget {
       pageBar->setObjectName("trvPageBar");
       addScrollBarWidget(pageBar, Qt::AlignTop);
     }
+    // The tree's own bar never shows, its rows always fit; the page bar takes its place.
+    if (paged)
+      setVerticalScrollBarPolicy(wholeBar_ && bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (!pageBar) return;
-    // The page bar takes the place of the tree's own, whose rows always fit.
-    setVerticalScrollBarPolicy(wholeBar_ && bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setVisible(!wholeBar_);
     pageBar->setVisible(wholeBar_ && bar);
   }
@@ -195,7 +196,7 @@ int showLines(QTreeWidget* t, const ControlState& c) {
   list->expectedRowHeight = rowHeight;
   list->setPaged(c.page.has_value(), c.page && c.page->counted(),
                  c.page && c.verticalBar && c.page->rowsInAll > static_cast<int>(c.rows.size()));
-  if (!list->wholeBar())
+  if (!list->paged())
     t->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   return line;
 }
