@@ -34,8 +34,8 @@ constexpr int kWidestChars = 100;
 constexpr int kFewestLines = 3;
 
 // A list that asks for the width of its columns and the height of its declared lines. A paged
-// list (one that holds a page of a longer list) shows a scroll bar of its own in the tree's,
-// standing for the whole longer list, and tells the rows it has room for.
+// list (one that holds a page of a longer list) tells the rows it has room for; when the longer
+// list's rows are counted it shows a scroll bar of its own in the tree's, standing for them all.
 class ModelList : public QTreeWidget {
  public:
   using QTreeWidget::QTreeWidget;
@@ -55,21 +55,25 @@ class ModelList : public QTreeWidget {
     return s;
   }
 
-  // `bar`: the list is longer than its page, and its bar shows.
-  void setPaged(bool paged, bool bar) {
+  // `counted`: the longer list's rows are counted and a page bar stands for them; `bar`: the
+  // list is longer than its page, and that bar shows.
+  void setPaged(bool paged, bool counted, bool bar) {
     paged_ = paged;
-    if (paged && !pageBar) {
+    wholeBar_ = paged && counted;
+    if (wholeBar_ && !pageBar) {
       pageBar = new QScrollBar(Qt::Vertical);
       pageBar->setObjectName("trvPageBar");
       addScrollBarWidget(pageBar, Qt::AlignTop);
     }
+    // The tree's own bar never shows, its rows always fit; the page bar takes its place.
+    if (paged)
+      setVerticalScrollBarPolicy(wholeBar_ && bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (!pageBar) return;
-    // The page bar takes the place of the tree's own, whose rows always fit.
-    setVerticalScrollBarPolicy(paged && bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setVisible(!paged);
-    pageBar->setVisible(paged && bar);
+    verticalScrollBar()->setVisible(!wholeBar_);
+    pageBar->setVisible(wholeBar_ && bar);
   }
   bool paged() const { return paged_; }
+  bool wholeBar() const { return wholeBar_; }
 
   void reportRoom() {
     if (!paged() || !onRoom || !receiver) return;
@@ -88,7 +92,7 @@ class ModelList : public QTreeWidget {
     return taken;
   }
   void wheelEvent(QWheelEvent* e) override {
-    if (paged() && pageBar->isVisible())
+    if (wholeBar() && pageBar->isVisible())
       QCoreApplication::sendEvent(pageBar, e);
     else
       QTreeWidget::wheelEvent(e);
@@ -96,6 +100,7 @@ class ModelList : public QTreeWidget {
 
  private:
   bool paged_ = false;
+  bool wholeBar_ = false;
   int reported_ = 0;
 };
 constexpr int kColumnPadding = 12;
@@ -189,7 +194,7 @@ int showLines(QTreeWidget* t, const ControlState& c) {
   t->setHorizontalScrollBarPolicy(c.horizontalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   auto* list = static_cast<ModelList*>(t);
   list->expectedRowHeight = rowHeight;
-  list->setPaged(c.page.has_value(),
+  list->setPaged(c.page.has_value(), c.page && c.page->counted(),
                  c.page && c.verticalBar && c.page->rowsInAll > static_cast<int>(c.rows.size()));
   if (!list->paged())
     t->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -392,6 +397,7 @@ class ListAdapter final : public ControlAdapter {
   static void showPage(ModelList* t, const ControlState& c, ControlHost& host) {
     if (!t->paged() || !c.page) return;
     t->reportRoom();
+    if (!t->wholeBar()) return;
     QScrollBar* bar = t->pageBar;
     if (!bar->property("trv-connected").toBool()) {
       bar->setProperty("trv-connected", true);

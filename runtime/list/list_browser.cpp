@@ -76,10 +76,21 @@ ListBrowser::ListBrowser(ui::Window& window, int listControl, data::FileAccess& 
                 show();
                 return at;
               }});
+  window_.setListPage(list_, ui::ListPage{ui::ListPage::kNotCounted, 0});
 }
 
 ListBrowser::~ListBrowser() {
   window_.setListReach(list_, {});
+  window_.setListPage(list_, std::nullopt);
+}
+
+bool ListBrowser::takeRoom() {
+  const ui::ControlState* c = window_.control(list_);
+  if (!c || c->roomRows < 1 || c->roomRows == pager_->pageRows()) return false;
+  pager_->setPageRows(c->roomRows);
+  // A blank row being inserted stays on show.
+  pendingAt_ = std::min(pendingAt_, c->roomRows);
+  return true;
 }
 
 void ListBrowser::AddField(std::string fieldName, std::string picture) {
@@ -221,6 +232,7 @@ bool ListBrowser::moved(store::Code c, bool* closeWindow) {
 data::Level ListBrowser::Open() {
   bool close = false;
   window_.setColours(list_, ui::kColorNone, colour_);
+  (void)takeRoom();
   moved(fresh([&] { return pager_->top(); }), &close);
   return close ? data::LevelFatal : data::LevelOk;
 }
@@ -523,6 +535,15 @@ bool ListBrowser::HandleEvent(const ui::Event& e, bool* closeWindow) {
         return true;
       }
       return false;
+    case ui::EventPageRoom: {
+      if (e.control != list_) return false;
+      if (!takeRoom()) return true;
+      // Not a move: what a collecting locator has been given still counts.
+      const std::string keep = typed_;
+      moved(pager_->refresh(), closeWindow);
+      typed_ = keep;
+      return true;
+    }
     case ui::EventPreAlertKey:
       return e.control == list_;
     case ui::EventAlertKey:

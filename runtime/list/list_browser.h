@@ -7,7 +7,11 @@
 // window's form for insert, change and delete, or back to the caller in select mode. Before a
 // button acts, the current row is read again by its position, so a later save notices another
 // station's change. It reads only the rows it shows: every move costs the same anywhere in a
-// large file.
+// large file. The list is a paged list of its window whose rows are not counted
+// (Window::setListPage): its page holds as many rows as the control has room for (pageRows until
+// the front end has measured it), and a new room reads the page again around the selected row,
+// kept at its place as far as the page allows; at the end of the view a taller page shows more
+// rows above. There is no scroll bar standing for the whole view.
 //
 // Runs on the thread of its window; the data file must be open on that thread.
 
@@ -73,7 +77,8 @@ class ListBrowser {
   // its response.
   using AskProcedure = std::function<int(ListRequest request)>;
 
-  // `window` and `file` must outlive the browser.
+  // `window` and `file` must outlive the browser. pageRows is the number of rows the page holds
+  // (at least 1) until the front end tells the control's room.
   ListBrowser(ui::Window& window, int listControl, data::FileAccess& file, int pageRows = 20);
   ~ListBrowser();
 
@@ -156,8 +161,9 @@ class ListBrowser {
 
   // Reads the first page. LevelOk, or LevelFatal after message 1 (the window must close).
   [[nodiscard]] data::Level Open();
-  // Handles an event of the window. True when the browser took it; `closeWindow` is set when the
-  // window must close (a selection was made, or reading failed).
+  // Handles an event of the window (a new room of the list among them). True when the browser
+  // took it; `closeWindow` is set when the window must close (a selection was made, or reading
+  // failed).
   bool HandleEvent(const ui::Event& event, bool* closeWindow);
   // Each of these shows the file as it is now: a sorted order whose file has changed since its
   // snapshot (here or at another station) is sorted again first, under the busy cursor and giving
@@ -206,6 +212,8 @@ class ListBrowser {
     std::vector<store::SortPart> parts;
   };
   void show();
+  // Takes the room the front end last measured as the page's rows; true when that changed them.
+  bool takeRoom();
   // Runs a read of the pager that shows the file as it is now (see Refresh).
   store::Code fresh(const std::function<store::Code()>& read);
   bool moved(store::Code c, bool* closeWindow);

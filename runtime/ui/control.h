@@ -266,10 +266,14 @@ ControlDecl box(std::string equate);
 ControlDecl line(std::string equate);
 
 // Where the page of a list that holds only a page of a longer list stands: its vertical scroll
-// bar stands for all the rows, not for the page.
+// bar stands for all the rows, not for the page. A list read from a file a page at a time knows
+// neither how many rows there are nor where its page stands among them (kNotCounted): it has no
+// such bar, only its room.
 struct ListPage {
+  static constexpr std::int64_t kNotCounted = -1;
   std::int64_t rowsInAll = 0;
   std::int64_t top = 0;  // the page's first row among them, from 0
+  bool counted() const { return rowsInAll >= 0; }
   bool operator==(const ListPage&) const = default;
 };
 

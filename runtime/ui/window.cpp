@@ -894,7 +894,8 @@ bool Window::translate(const Input& in, Event& out) {
     }
     case K::ScrollRows: {
       ControlState* c = find(in.control);
-      if (!c || c->hidden || c->disabled || !c->page || in.row < 1) return false;
+      if (!c || c->hidden || c->disabled || !c->page || !c->page->counted() || in.row < 1)
+        return false;
       out = Event(EventScrollDrag, c->number);
       out.row = in.row;
       return true;

@@ -78,5 +78,43 @@ TEST_F(CaseListWindowTest, ASecondStartBringsTheMinimisedListBack) {
   EXPECT_EQ(title(), "Browse Cases 4 records available");
 }
 
+// The desktop tells the list how many rows it has room for: the page is that long, through the
+// list's enhancement, and the highlighted case stays highlighted as the window is sized.
+TEST_F(CaseListWindowTest, TheListShowsAsManyCasesAsItHasRoomFor) {
+  for (int nr = 3; nr <= 40; ++nr)
+    insert({{"SER:CaseNr", std::to_string(nr)}, {"SER:Status", "Active"}, {"SER:Owner", "Admin"}});
+  call("BrowsCases", 0);
+  ASSERT_EQ(title(), "Browse Cases 41 records available");
+  EXPECT_EQ(column(CasesList, 0).size(), 20u);  // before the desktop has measured it
+  auto room = [&](int rows) {
+    ui::Input in = to(ui::Input::Kind::Room, CasesList);
+    in.row = rows;
+    post(in);
+  };
+  auto highlighted = [&] {
+    const ui::ControlState list = control(CasesList);
+    return list.selected >= 1
+               ? list.rows.at(static_cast<std::size_t>(list.selected - 1)).cells.at(0)
+               : std::string();
+  };
+  room(26);
+  std::vector<std::string> cases = column(CasesList, 0);
+  ASSERT_EQ(cases.size(), 26u);
+  EXPECT_EQ(cases.front(), "000001");
+  EXPECT_EQ(cases.back(), "000026");
+  select(CasesList, 24);
+  room(12);
+  cases = column(CasesList, 0);
+  ASSERT_EQ(cases.size(), 12u);
+  EXPECT_EQ(cases.back(), "000024");
+  EXPECT_EQ(highlighted(), "000024");
+  key(ui::KeyEnd, CasesList);
+  room(30);  // the file's last case stays last: the rows come above it
+  cases = column(CasesList, 0);
+  ASSERT_EQ(cases.size(), 30u);
+  EXPECT_EQ(cases.back(), "070000");
+  EXPECT_EQ(highlighted(), "070000");
+}
+
 }  // namespace
 }  // namespace trv::cases

@@ -126,6 +126,23 @@ class ListBrowserTest : public ::testing::Test {
     in.control = control;
     send(in);
   }
+  // The whole rows the front end measured the list has room for.
+  void room(int rows) {
+    ui::Input in;
+    in.kind = ui::Input::Kind::Room;
+    in.control = kList;
+    in.row = rows;
+    send(in);
+  }
+  std::vector<std::string> names(int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "N%03d", i);
+      out.emplace_back(name);
+    }
+    return out;
+  }
 
   store::testing::TempFolder dir_;
   store::FileDecl decl_ = store::testing::itemDecl();
@@ -245,6 +262,59 @@ TEST_F(ListBrowserTest, RegainingTheFocusAppliesANewColourAndSeesOtherStations) 
   EXPECT_EQ(background, 255);
   key(ui::KeyHome);
   EXPECT_EQ(selectedCell(), "A000");
+}
+
+TEST_F(ListBrowserTest, ThePageHoldsTheRowsItsListHasRoomForAndKeepsItsRecordSelected) {
+  startList(false);
+  ui::ListPage page;
+  ASSERT_TRUE(driver_.inspect([&] { page = rt_.front()->control(kList)->page.value(); }));
+  EXPECT_FALSE(page.counted());  // no bar stands for the whole file
+  key(ui::KeyDown);
+  key(ui::KeyDown);
+  key(ui::KeyDown);
+  room(8);
+  EXPECT_EQ(firstCells(), names(1, 8));
+  EXPECT_EQ(selectedCell(), "N004");
+  room(3);  // the selected row stays on show, at the foot of the shorter page
+  EXPECT_EQ(firstCells(), names(2, 4));
+  EXPECT_EQ(selectedCell(), "N004");
+  room(6);
+  EXPECT_EQ(firstCells(), names(2, 7));
+  EXPECT_EQ(selectedCell(), "N004");
+  // The keys move by the page as it is now; the next tab's order and a refresh keep its length.
+  key(ui::KeyPgDn);
+  EXPECT_EQ(firstCells(), names(8, 13));
+  EXPECT_EQ(selectedCell(), "N010");
+  press(kTabGroup);
+  EXPECT_EQ(firstCells().size(), 6u);
+  EXPECT_EQ(selectedCell(), "N010");
+  press(kTabName);
+  ui::Input focus;
+  focus.kind = ui::Input::Kind::Activate;
+  send(focus);
+  EXPECT_EQ(firstCells(), names(8, 13));
+  EXPECT_EQ(selectedCell(), "N010");
+  key(ui::KeyHome);
+  EXPECT_EQ(firstCells(), names(1, 6));
+}
+
+TEST_F(ListBrowserTest, AtTheEndOfTheFileATallerListShowsMoreRowsAbove) {
+  startList(false);
+  key(ui::KeyEnd);
+  EXPECT_EQ(firstCells(), names(26, 30));
+  key(ui::KeyUp);
+  room(9);  // no blank room under the last record
+  EXPECT_EQ(firstCells(), names(22, 30));
+  EXPECT_EQ(selectedCell(), "N029");
+  room(40);  // more room than the file has rows: all of them
+  EXPECT_EQ(firstCells(), names(1, 30));
+  EXPECT_EQ(selectedCell(), "N029");
+  room(4);
+  EXPECT_EQ(firstCells(), names(26, 29));
+  EXPECT_EQ(selectedCell(), "N029");
+  key('n');  // the locator finds its record on a page of the room's rows
+  EXPECT_EQ(firstCells(), names(1, 4));
+  EXPECT_EQ(selectedCell(), "N001");
 }
 
 }  // namespace

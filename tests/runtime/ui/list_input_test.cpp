@@ -150,6 +150,16 @@ TEST_F(ListInput, OnlyAPagedListHearsItsRoomAndItsScrollBar) {
   int room = 0;
   ASSERT_TRUE(driver.inspect([&] { room = w->control(1)->roomRows; }));
   EXPECT_EQ(room, 12);
+
+  // A page of rows not counted (a file read a page at a time) hears its room but has no bar.
+  seen.clear();
+  ASSERT_TRUE(driver.inspect([&] { w->setListPage(1, ListPage{ListPage::kNotCounted, 0}); }));
+  input(paging(Input::Kind::Room, 9));
+  input(paging(Input::Kind::ScrollRows, 40));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].number, EventPageRoom);
+  ASSERT_TRUE(driver.inspect([&] { room = w->control(1)->roomRows; }));
+  EXPECT_EQ(room, 9);
 }
 
 }  // namespace
