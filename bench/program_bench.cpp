@@ -1,0 +1,203 @@
+// The program's own memory over the generated database: the program body started in a process
+// of its own and driven by the scenario runner, as a user would drive it: signed on, the case
+// list opened and sorted by two headers in turn, then the action overview opened on top. The
+// peak resident size (VmHWM) is read at each stage; the program's peak with the sorted case list
+// must stay within 200 MB, and what the overview adds to it within 100 MB. Prints RATIO lines
+// last. TRV_BENCH_CASES sets the number of cases (see bench_support.h).
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "bench/bench_support.h"
+#include "runtime/text/date_time.h"
+#include "tests/scenarios/program_steps.h"
+#include "tests/scenarios/runner.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace trv;
+
+constexpr const char* kChild = "TRV_BENCH_PROGRAM_CHILD";
+
+// Kilobytes of this process's resident size ("VmRSS:") or its peak ("VmHWM:").
+long statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  return 0;
+}
+
+// A user's session over the generated database. "peak STAGE" reports the peak so far and
+// starts a new one; "rows" says how many rows a list holds; "dismiss BUTTON" presses the button as
+// long as a window in front has it; "settle" waits as long as the work of 10^6 cases takes (a step
+// alone gives up after 10 s).
+std::string session(const std::string& database) {
+  const text::CivilDate today = *text::civilDate(bench::benchToday());
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today.year, today.month, today.day);
+  std::ostringstream s;
+  s << "clock d:" << date << " t:12:00\n"
+    << "ini Config DataBase \"" << database << "\"\n"
+    << "start\n"
+    << "settle\n"
+    << "type \"Password\" \"admin\"\n"
+    << "press \"&OK\"\n"
+    << "settle\n"
+    << "advance 5s\n"
+    << "expect window \"Vorn Trovanel 1.2\"\n"
+    << "peak signed-on\n"
+    << "menu \"&Browse/&Cases\"\n"
+    << "settle\n"
+    << "peak case-list\n"
+    << "header-click ?Browse:1 2\n"
+    << "settle\n"
+    << "expect ?Browse:1 header 2 \">Client\"\n"
+    << "header-click ?Browse:1 3\n"
+    << "settle\n"
+    << "expect ?Browse:1 header 3 \">Product\"\n"
+    << "advance 31s\n"
+    << "settle\n"
+    << "dismiss ?CloseMessage\n"
+    << "peak sorted\n"
+    << "menu \"&Browse/&Queues\"\n"
+    << "settle\n"
+    << "rows #1\n"
+    << "advance 31s\n"
+    << "settle\n"
+    << "dismiss ?CloseMessage\n"
+    << "peak overview\n";
+  return s.str();
+}
+
+// The child: runs the session over `database` and tells each stage's peak and resident size on its
+// output, as
+// "@@STAGE peak-kB resident-kB".
+int runSession(const std::string& database) {
+  using namespace trv::scenario;
+  Suite suite;
+  registerUiSteps(suite.steps);
+  registerProgramSteps(suite);
+  suite.steps.add("peak", [](Workstation&, const std::vector<Token>& a) {
+    std::printf("@@%s %ld %ld\n", a.at(0).text.c_str(), statusKilobytes("VmHWM:"),
+                statusKilobytes("VmRSS:"));
+    std::fflush(stdout);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the next stage's peak starts here
+    return pass();
+  });
+  suite.steps.add("settle", [](Workstation& ws, const std::vector<Token>&) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!ws.driver.waitIdle())
+      if (std::chrono::steady_clock::now() > limit) return fail("not idle in 10 minutes");
+    return pass();
+  });
+  // What the overview's first list holds, said as the row check says it.
+  const StepFn expectRows = *suite.steps.find("expect-control rows");
+  suite.steps.add("rows", [expectRows](Workstation& ws, const std::vector<Token>& a) {
+    const Outcome none = expectRows(ws, {a.at(0), Token{"rows"}, Token{"0"}});
+    std::fprintf(stderr, "%s: %s\n", a.at(0).text.c_str(),
+                 none.ok ? "the list is empty" : none.found.c_str());
+    return pass();
+  });
+  // The rescans announce the cases falling due, one window after another: each closed.
+  const StepFn press = *suite.steps.find("press");
+  suite.steps.add("dismiss", [press](Workstation& ws, const std::vector<Token>& a) {
+    for (;;) {
+      const Outcome shown =
+          looking(ws, [&] { return findControl(ws, a.at(0)).error.empty() ? pass() : fail(""); });
+      if (!shown.ok) return pass();
+      if (Outcome pressed = press(ws, a); !pressed.ok) return pressed;
+    }
+  });
+  suite.endTimeout = std::chrono::minutes(2);
+  const bool ok = runScenario(suite, "program_bench", session(database), std::cerr);
+  std::fflush(stdout);
+  if (programsLeftBehind()) std::_Exit(1);
+  return ok ? 0 : 1;
+}
+
+struct Stage {
+  long peak = 0;      // kB, since the stage before
+  long resident = 0;  // kB, at the stage's end
+};
+
+// Runs the session in a new process (a forked copy would count this one's memory); its stages
+// by name, empty when it failed.
+std::map<std::string, Stage> measure(const char* self) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  // Generated (or found) here, so the measured process only reads.
+  setenv(kChild, bench::databaseFolder().c_str(), 1);
+  char* argv[] = {const_cast<char*>(self), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  unsetenv(kChild);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return {};
+  std::map<std::string, Stage> stages;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("@@", 0) != 0) continue;
+    std::istringstream words(line.substr(2));
+    std::string name;
+    Stage s;
+    if (words >> name >> s.peak >> s.resident) stages[name] = s;
+  }
+  return stages;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  if (const char* database = std::getenv(kChild)) return runSession(database);
+  const auto stages = measure(argv[0]);
+  const char* const kOrder[] = {"signed-on", "case-list", "sorted", "overview"};
+  for (const char* name : kOrder) {
+    auto it = stages.find(name);
+    if (it == stages.end()) {
+      std::printf("the session did not reach \"%s\"\n", name);
+      break;
+    }
+    std::printf("%-10s peak of the stage %7.1f MB, resident after %7.1f MB\n", name,
+                it->second.peak / 1024.0, it->second.resident / 1024.0);
+  }
+  double sortedPeak = 0, overviewAdded = 0;
+  if (stages.size() == std::size(kOrder)) {
+    for (const char* name : {"signed-on", "case-list", "sorted"})
+      sortedPeak = std::max(sortedPeak, stages.at(name).peak / 1024.0);
+    overviewAdded = (stages.at("overview").peak - stages.at("sorted").resident) / 1024.0;
+  }
+  std::printf("cases: %d\npeak signed on with the sorted case list: %.1f MB\n", bench::caseCount(),
+              sortedPeak);
+  std::printf("memory the overview adds: %.1f MB\n", overviewAdded);
+  // Goals: both at most 1 (0 when the session failed).
+  std::printf("RATIO program_peak_rss_sorted_list_vs_200mb %.2f\n", sortedPeak / 200.0);
+  std::printf("RATIO program_overview_rss_vs_100mb %.2f\n", overviewAdded / 100.0);
+  return stages.size() == std::size(kOrder) ? 0 : 1;
+}
