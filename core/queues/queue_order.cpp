@@ -149,6 +149,11 @@ bool sortQueue(std::vector<QueueEntry>& q, bool latestFirst, QueueOrder order,
         q[j] = held;
         break;
       }
+      // The entry after this one, on its way while this one moves (the cycle is a chain of
+      // places spread over the queue).
+      const char* next = reinterpret_cast<const char*>(&q[keys[from].at]);
+      for (std::size_t line = 0; line < sizeof(QueueEntry); line += 64)
+        __builtin_prefetch(next + line);
       q[j] = q[from];
       j = from;
       if (stepping) stepping = tick(4);
