@@ -1,6 +1,8 @@
 // The program's own memory over the generated database: the program body started in a process
-// of its own and driven by the scenario runner, as a user would drive it: signed on, the case
-// list opened and sorted by two headers in turn, then the action overview opened on top. The
+// of its own, its windows shown at the desktop (Qt's offscreen platform unless QT_QPA_PLATFORM
+// says otherwise), and driven by the scenario runner as a user would drive it: signed on, the
+// case list opened and sorted by two headers in turn (a rescan comes while it shows), then the
+// action overview opened on top (another rescan). The
 // peak resident size (VmHWM) is read at each stage; the program's peak with the sorted case list
 // must stay within 200 MB, and what the overview adds to it within 100 MB. Prints RATIO lines
 // last. TRV_BENCH_CASES sets the number of cases (see bench_support.h).
@@ -9,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -20,6 +24,7 @@
 #include <thread>
 
 #include "bench/bench_support.h"
+#include "gui/desktop/desktop_front_end.h"
 #include "runtime/text/date_time.h"
 #include "tests/scenarios/program_steps.h"
 #include "tests/scenarios/runner.h"
@@ -88,7 +93,26 @@ std::string session(const std::string& database) {
 // "@@STAGE peak-kB resident-kB".
 int runSession(const std::string& database) {
   using namespace trv::scenario;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int qtArgc = 1;
+  static char name[] = "trvnel01";
+  static char* qtArgv[] = {name, nullptr};
+  QApplication app(qtArgc, qtArgv);
+  gui::DesktopFrontEnd desktop;
+  // Runs `f` on the Qt main thread, after what the desktop was sent before.
+  const auto onQt = [](const std::function<void()>& f) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&f] {
+          QCoreApplication::processEvents();
+          f();
+        },
+        Qt::BlockingQueuedConnection);
+  };
   Suite suite;
+  suite.shownToo = &desktop;
+  suite.showStarts = [&](Workstation& ws) { onQt([&] { desktop.attach(ws.ui); }); };
+  suite.showEnds = [&](Workstation&) { onQt([&] { desktop.detach(); }); };
   registerUiSteps(suite.steps);
   registerProgramSteps(suite);
   suite.steps.add("peak", [](Workstation&, const std::vector<Token>& a) {
@@ -98,10 +122,11 @@ int runSession(const std::string& database) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the next stage's peak starts here
     return pass();
   });
-  suite.steps.add("settle", [](Workstation& ws, const std::vector<Token>&) {
+  suite.steps.add("settle", [onQt](Workstation& ws, const std::vector<Token>&) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (!ws.driver.waitIdle())
       if (std::chrono::steady_clock::now() > limit) return fail("not idle in 10 minutes");
+    onQt([] {});  // the desktop shows what the program did
     return pass();
   });
   // What the overview's first list holds, said as the row check says it.
@@ -123,7 +148,15 @@ int runSession(const std::string& database) {
     }
   });
   suite.endTimeout = std::chrono::minutes(2);
-  const bool ok = runScenario(suite, "program_bench", session(database), std::cerr);
+  // The steps on a thread of their own: the desktop needs the main thread.
+  bool ok = false;
+  std::thread steps([&] {
+    ok = runScenario(suite, "program_bench", session(database), std::cerr);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  });
+  QApplication::exec();
+  steps.join();
   std::fflush(stdout);
   if (programsLeftBehind()) std::_Exit(1);
   return ok ? 0 : 1;
