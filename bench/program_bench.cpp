@@ -2,10 +2,10 @@
 // of its own, its windows shown at the desktop (Qt's offscreen platform unless QT_QPA_PLATFORM
 // says otherwise), and driven by the scenario runner as a user would drive it: signed on, the
 // case list opened and sorted by two headers in turn (a rescan comes while it shows), then the
-// action overview opened on top (another rescan). The
-// peak resident size (VmHWM) is read at each stage; the program's peak with the sorted case list
-// must stay within 200 MB, and what the overview adds to it within 100 MB. Prints RATIO lines
-// last. TRV_BENCH_CASES sets the number of cases (see bench_support.h).
+// action overview opened on top (another rescan). The peak resident size (VmHWM) is read at each
+// stage; the program's peak with the sorted case list must stay within 200 MB, and what the
+// overview adds to it within 100 MB. Prints RATIO lines last. TRV_BENCH_CASES sets the number of
+// cases (see bench_support.h).
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,10 +46,10 @@ long statusKilobytes(const std::string& field) {
   return 0;
 }
 
-// A user's session over the generated database. "peak STAGE" reports the peak so far and
-// starts a new one; "rows" says how many rows a list holds; "dismiss BUTTON" presses the button as
-// long as a window in front has it; "settle" waits as long as the work of 10^6 cases takes (a step
-// alone gives up after 10 s).
+// A user's session over the generated database. "peak STAGE" reports the peak so far and starts a
+// new one; "windows" says which windows are open; "dismiss BUTTON" presses the button as long as
+// a window in front has it; "settle" waits as long as the work of 10^6 cases takes (a step alone
+// gives up after 10 s).
 std::string session(const std::string& database) {
   const text::CivilDate today = *text::civilDate(bench::benchToday());
   char date[16];
@@ -80,7 +80,7 @@ std::string session(const std::string& database) {
     << "peak sorted\n"
     << "menu \"&Browse/&Queues\"\n"
     << "settle\n"
-    << "rows #1\n"
+    << "windows\n"
     << "advance 31s\n"
     << "settle\n"
     << "dismiss ?CloseMessage\n"
@@ -88,9 +88,8 @@ std::string session(const std::string& database) {
   return s.str();
 }
 
-// The child: runs the session over `database` and tells each stage's peak and resident size on its
-// output, as
-// "@@STAGE peak-kB resident-kB".
+// The child: the session over `database`, each stage's peak and resident size told on its output
+// as "@@STAGE peak-kB resident-kB".
 int runSession(const std::string& database) {
   using namespace trv::scenario;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -129,12 +128,11 @@ int runSession(const std::string& database) {
     onQt([] {});  // the desktop shows what the program did
     return pass();
   });
-  // What the overview's first list holds, said as the row check says it.
-  const StepFn expectRows = *suite.steps.find("expect-control rows");
-  suite.steps.add("rows", [expectRows](Workstation& ws, const std::vector<Token>& a) {
-    const Outcome none = expectRows(ws, {a.at(0), Token{"rows"}, Token{"0"}});
-    std::fprintf(stderr, "%s: %s\n", a.at(0).text.c_str(),
-                 none.ok ? "the list is empty" : none.found.c_str());
+  // The window stack as a failed step shows it, titles only.
+  suite.steps.add("windows", [](Workstation& ws, const std::vector<Token>&) {
+    std::istringstream stack(ws.driver.describe());
+    for (std::string line; std::getline(stack, line);)
+      if (line.rfind("  window ", 0) == 0) std::fprintf(stderr, "%s\n", line.c_str());
     return pass();
   });
   // The rescans announce the cases falling due, one window after another: each closed.
