@@ -7,10 +7,6 @@
 // overview adds to it within 100 MB. Prints RATIO lines last. TRV_BENCH_CASES sets the number of
 // cases (see bench_support.h).
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,22 +26,11 @@
 #include "tests/scenarios/program_steps.h"
 #include "tests/scenarios/runner.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace trv;
 
 constexpr const char* kChild = "TRV_BENCH_PROGRAM_CHILD";
-
-// Kilobytes of this process's resident size ("VmRSS:") or its peak ("VmHWM:").
-long statusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-  return 0;
-}
 
 // A user's session over the generated database. "peak STAGE" reports the peak so far and starts a
 // new one; "windows" says which windows are open; "dismiss BUTTON" presses the button as long as
@@ -115,8 +101,8 @@ int runSession(const std::string& database) {
   registerUiSteps(suite.steps);
   registerProgramSteps(suite);
   suite.steps.add("peak", [](Workstation&, const std::vector<Token>& a) {
-    std::printf("@@%s %ld %ld\n", a.at(0).text.c_str(), statusKilobytes("VmHWM:"),
-                statusKilobytes("VmRSS:"));
+    std::printf("@@%s %ld %ld\n", a.at(0).text.c_str(), bench::statusKilobytes("VmHWM:"),
+                bench::statusKilobytes("VmRSS:"));
     std::fflush(stdout);
     std::ofstream("/proc/self/clear_refs") << "5";  // the next stage's peak starts here
     return pass();
@@ -165,34 +151,13 @@ struct Stage {
   long resident = 0;  // kB, at the stage's end
 };
 
-// Runs the session in a new process (a forked copy would count this one's memory); its stages
-// by name, empty when it failed.
-std::map<std::string, Stage> measure(const char* self) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
+// Runs the session in a new process; its stages by name, empty when it failed.
+std::map<std::string, Stage> measure() {
   // Generated (or found) here, so the measured process only reads.
-  setenv(kChild, bench::databaseFolder().c_str(), 1);
-  char* argv[] = {const_cast<char*>(self), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  unsetenv(kChild);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buf[256];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-    text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return {};
+  const std::optional<std::string> text = bench::runSelf(kChild, bench::databaseFolder());
+  if (!text) return {};
   std::map<std::string, Stage> stages;
-  std::istringstream lines(text);
+  std::istringstream lines(*text);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("@@", 0) != 0) continue;
     std::istringstream words(line.substr(2));
@@ -205,9 +170,9 @@ std::map<std::string, Stage> measure(const char* self) {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main() {
   if (const char* database = std::getenv(kChild)) return runSession(database);
-  const auto stages = measure(argv[0]);
+  const auto stages = measure();
   const char* const kOrder[] = {"signed-on", "case-list", "sorted", "overview"};
   for (const char* name : kOrder) {
     auto it = stages.find(name);
