@@ -1,6 +1,8 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,6 +224,42 @@ std::optional<double> recordedMedianNs(const std::string& name) {
 }
 
 }  // namespace
+
+std::optional<std::string> runSelf(const char* variable, const std::string& value) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  setenv(variable, value.c_str(), 1);
+  std::string self = "/proc/self/exe";
+  char* argv[] = {self.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+  unsetenv(variable);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return text;
+}
+
+long statusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string name = field;
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+  return 0;
+}
 
 void recordSeconds(const std::string& name, double seconds) {
   recordedSeconds()[name].push_back(seconds);

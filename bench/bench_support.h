@@ -9,6 +9,7 @@
 // at 10^6 generates the file once).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ inline constexpr const char* kRunProduct = "P17";
 inline constexpr int kProducts = 40;
 // The "today" of the generated cases (a date number).
 std::int32_t benchToday();
+
+// Memory measured in a process of its own (a forked copy would count the parent's memory).
+// Runs this program again with `variable` set to `value` in its environment and returns what it
+// wrote on its output; nothing when it could not start or did not exit with 0. The child sees
+// the variable and does the measured work instead of the benchmarks.
+std::optional<std::string> runSelf(const char* variable, const std::string& value);
+// Kilobytes of this process's status line `field` ("VmRSS:", "VmHWM:"); 0 when absent.
+long statusKilobytes(const char* field);
 
 // One ratio to print at the end: the median time of `numerator` over that of `denominator`
 // (benchmark names as Google Benchmark prints them, e.g. "BM_PageDown/1").

@@ -9,10 +9,7 @@
 // bench_support.h).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -297,17 +295,6 @@ void BM_FiftyMilliseconds(benchmark::State& state) {
 }
 BENCHMARK(BM_FiftyMilliseconds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The peak resident memory (kB) of this process since it started, as the kernel counts it.
-long peakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 // In a process of its own: the case file open in a list sorted by a header (the client's name,
 // as a header click on the case list sorts it), its first page read and a page in the middle.
 int sortedCaseListPeak() {
@@ -321,43 +308,22 @@ int sortedCaseListPeak() {
   if (pager.top() != store::Ok || pager.rows().empty()) return 1;
   for (int i = 0; i < 50; ++i)
     if (pager.pageDown() != store::Ok) return 1;
-  std::printf("%ld\n", peakKilobytes());
+  std::printf("%ld\n", bench::statusKilobytes("VmHWM:"));
   return 0;
 }
 
-// Runs sortedCaseListPeak in a new process (a forked copy would count this one's memory).
-double sortedCaseListPeakMegabytes(const char* self) {
+// Runs sortedCaseListPeak in a new process.
+double sortedCaseListPeakMegabytes() {
   (void)bench::caseFilePath();  // generated (or found) here, so the measured process only reads
-  int out[2];
-  if (pipe(out) != 0) return 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  setenv("TRV_BENCH_RSS_CHILD", "1", 1);
-  char* argv[] = {const_cast<char*>(self), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-  unsetenv("TRV_BENCH_RSS_CHILD");
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buf[64];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-    text.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0 || text.empty())
-    return 0;
-  return std::stod(text) / 1024.0;
+  const std::optional<std::string> text = bench::runSelf("TRV_BENCH_RSS_CHILD", "1");
+  return text && !text->empty() ? std::stod(*text) / 1024.0 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("TRV_BENCH_RSS_CHILD")) return sortedCaseListPeak();
-  const double peak = sortedCaseListPeakMegabytes(argv[0]);
+  const double peak = sortedCaseListPeakMegabytes();
   std::printf("peak memory of a case list sorted by a header: %.1f MB\n", peak);
   // Goals: header_sort_vs_raw_sqlite_sort and sorted_refresh_unchanged_vs_key_refresh at most
   // 1.5, the waits and the memory at most 1, the pages at most 2.

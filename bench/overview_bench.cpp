@@ -48,15 +48,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kWaitSeconds = 600;
 
-// Kilobytes of the process's resident size ("VmRSS") or its peak since the last reset
-// ("VmHWM").
-long statusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
+using bench::statusKilobytes;
+
 void resetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }

@@ -1,5 +1,7 @@
 #include "core/program/program_body.h"
 
+#include <malloc.h>
+
 #include "core/program/mapi_messages.h"
 #include "core/program/program_state.h"
 #include "runtime/forms/program_message.h"
@@ -17,6 +19,11 @@ void reportMailResult(ProgramState& s, const std::optional<std::string>& text) {
 }  // namespace
 
 void RunProgram(ProgramState& s) {
+  // A header sort's lists and a rescan's queues are tens of megabytes each and are made on
+  // different threads: left to itself the allocator keeps such blocks in the freeing thread's
+  // heap once one has been freed, where no other thread reuses them. Blocks from 256 kB up are
+  // given back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   ui::UiRuntime& ui = s.env.ui;
   ui.setHelpFile(kHelpFile);
   s.AppMessages.Init();

@@ -53,22 +53,12 @@ bool before(const SortKey& a, const SortKey& b) {
   return false;
 }
 
-// A stable merge sort of the entries' keys, then one pass that puts the entries in that order.
-// It goes in steps: `step` every kSortStepEntries keys handled.
-bool sortInto(const std::vector<QueueEntry>& q, std::vector<QueueEntry>& sorted, bool latestFirst,
-              QueueOrder order, const SortStep& step) {
+// A stable merge sort of the entries' keys into `keys` (each key's `at` the entry's index).
+// It goes in steps: `tick` every key handled; false when a step stopped it.
+template <typename Tick>
+bool sortKeys(const std::vector<QueueEntry>& q, std::vector<SortKey>& keys, bool latestFirst,
+              QueueOrder order, Tick& tick) {
   const std::size_t n = q.size();
-  if (n < 2) {
-    sorted = q;
-    return true;
-  }
-  int budget = kSortStepEntries;
-  auto tick = [&](int handled) {
-    budget -= handled;
-    if (budget > 0) return true;
-    budget = kSortStepEntries;
-    return !step || step();
-  };
   std::vector<SortKey> from(n), to(n);
   for (std::size_t i = 0; i < n; ++i) {
     from[i] = sortKey(q[i], latestFirst, order, static_cast<std::uint32_t>(i));
@@ -97,25 +87,78 @@ bool sortInto(const std::vector<QueueEntry>& q, std::vector<QueueEntry>& sorted,
     }
     from.swap(to);
   }
+  keys.swap(from);
+  return true;
+}
+
+// Calls `step` every kSortStepEntries entries handled; false once it stopped the sort.
+struct Stepper {
+  const SortStep& step;
+  int budget = kSortStepEntries;
+  bool operator()(int handled) {
+    budget -= handled;
+    if (budget > 0) return true;
+    budget = kSortStepEntries;
+    return !step || step();
+  }
+};
+
+bool sortInto(const std::vector<QueueEntry>& q, std::vector<QueueEntry>& sorted, bool latestFirst,
+              QueueOrder order, const SortStep& step) {
+  const std::size_t n = q.size();
+  if (n < 2) {
+    sorted = q;
+    return true;
+  }
+  Stepper tick{step};
+  std::vector<SortKey> keys;
+  if (!sortKeys(q, keys, latestFirst, order, tick)) return false;
   // The entries in that order, copied (reads spread over the queue, writes in a row, so the
   // reads of several entries can be under way at once).
   sorted.clear();
   sorted.reserve(n);
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) __builtin_prefetch(&q[from[k + kAhead].at]);
-    sorted.push_back(q[from[k].at]);
+    if (k + kAhead < n) __builtin_prefetch(&q[keys[k + kAhead].at]);
+    sorted.push_back(q[keys[k].at]);
     if (!tick(4)) return false;  // an entry weighs about four keys
   }
   return true;
 }
 
+// Sorts the queue where it is: no second queue beside it at a rescan, when the old queues are
+// still shown. The entries are moved along the cycles of the order; once they move, the sort is
+// no longer stopped (a stop would leave the queue neither as it was nor sorted), but its steps
+// still let others run.
 bool sortQueue(std::vector<QueueEntry>& q, bool latestFirst, QueueOrder order,
                const SortStep& step) {
-  if (q.size() < 2) return true;
-  std::vector<QueueEntry> sorted;
-  if (!sortInto(q, sorted, latestFirst, order, step)) return false;
-  q.swap(sorted);
+  const std::size_t n = q.size();
+  if (n < 2) return true;
+  Stepper tick{step};
+  std::vector<SortKey> keys;
+  if (!sortKeys(q, keys, latestFirst, order, tick)) return false;
+  bool stepping = true;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (keys[k].at == k) continue;
+    QueueEntry held = q[k];
+    std::size_t j = k;
+    for (;;) {
+      const std::size_t from = keys[j].at;
+      keys[j].at = static_cast<std::uint32_t>(j);  // in place
+      if (from == k) {
+        q[j] = held;
+        break;
+      }
+      // The entry after this one, on its way while this one moves (the cycle is a chain of
+      // places spread over the queue).
+      const char* next = reinterpret_cast<const char*>(&q[keys[from].at]);
+      for (std::size_t line = 0; line < sizeof(QueueEntry); line += 64)
+        __builtin_prefetch(next + line);
+      q[j] = q[from];
+      j = from;
+      if (stepping) stepping = tick(4);
+    }
+  }
   return true;
 }
 

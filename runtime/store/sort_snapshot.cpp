@@ -63,13 +63,17 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPauseEvery = std::chrono::milliseconds(4);
 
 // One record's place in the sort: the first eight bytes of its value as a number decide most
-// comparisons; the whole value is in the arena.
+// comparisons; the whole value is in the arena. Packed: the sort and its merge hold two lists of
+// them, a million entries and more at a large help desk.
+#pragma pack(push, 4)
 struct Entry {
   std::uint64_t head;
   std::uint32_t offset;
   std::uint32_t size;
   std::uint32_t scanned;  // its index in the scan, which is in row order
 };
+#pragma pack(pop)
+static_assert(sizeof(Entry) == 20);
 
 std::uint64_t headOf(std::string_view v) {
   std::uint64_t h = 0;
@@ -198,7 +202,7 @@ Code SortSnapshot::build(const Pause& pause) {
   rows_.clear();
   placeOfScanned_.clear();
   order_.clear();
-  values_.clear();
+  starts_.clear();
   // Room for the rows the file can hold, and for their values without escapes, taken before the
   // read: grown on the way, the lists would be copied whole in one stretch each time (tens of
   // milliseconds near the end of a large file). Only what is used is ever touched.
@@ -308,13 +312,14 @@ Code SortSnapshot::build(const Pause& pause) {
 
   grow(order_, n);
   grow(placeOfScanned_, n);
-  grow(values_, n);
+  grow(starts_, n + 1);
   for (std::size_t i = 0; i < n; ++i) {
-    order_[i] = rows_[entries[i].scanned];
-    placeOfScanned_[entries[i].scanned] = static_cast<std::int64_t>(i);
-    values_[i] = {entries[i].offset, entries[i].size};
+    order_[i] = entries[i].scanned;
+    placeOfScanned_[entries[i].scanned] = static_cast<std::uint32_t>(i);
+    starts_[entries[i].scanned] = entries[i].offset;
     if ((i & 4095) == 0) pacer.tick();
   }
+  starts_[n] = static_cast<std::uint32_t>(arena.size());
   arena_ = std::move(arena);
   return Ok;
 }
@@ -373,7 +378,7 @@ Code SortSnapshot::read(std::int64_t from, bool forward, int count, std::vector<
       Use u(st.record);
       for (int i = 0; i < kBatch; ++i) {
         if (i < static_cast<int>(wanted.size())) {
-          u.bindInt(i + 1, order_[static_cast<std::size_t>(wanted[static_cast<std::size_t>(i)])]);
+          u.bindInt(i + 1, rowAt(wanted[static_cast<std::size_t>(i)]));
         } else {
           u.bindNull(i + 1);
         }
@@ -393,7 +398,7 @@ Code SortSnapshot::read(std::int64_t from, bool forward, int count, std::vector<
               [](const auto& x, const auto& y) { return x.first < y.first; });
     for (std::int64_t place : wanted) {
       if (found >= count) break;
-      const std::int64_t row = order_[static_cast<std::size_t>(place)];
+      const std::int64_t row = rowAt(place);
       const auto it = std::lower_bound(batch.begin(), batch.end(), row,
                                        [](const auto& x, std::int64_t r) { return x.first < r; });
       if (it == batch.end() || it->first != row) continue;  // deleted since
@@ -409,7 +414,7 @@ Code SortSnapshot::placeOf(std::int64_t row, std::int64_t* place) const {
   clearError();
   const auto it = std::lower_bound(rows_.begin(), rows_.end(), row);
   *place = it != rows_.end() && *it == row
-               ? placeOfScanned_[static_cast<std::size_t>(it - rows_.begin())]
+               ? std::int64_t{placeOfScanned_[static_cast<std::size_t>(it - rows_.begin())]}
                : -1;
   return Ok;
 }
@@ -422,9 +427,11 @@ Code SortSnapshot::lowerBound(std::string_view value, std::int64_t row, std::int
   while (lo < hi) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     const auto m = static_cast<std::size_t>(mid);
-    const std::string_view v(arena_.data() + values_[m].first, values_[m].second);
+    const std::size_t scanned = order_[m];
+    const std::string_view v(arena_.data() + starts_[scanned],
+                             starts_[scanned + 1] - starts_[scanned]);
     const int c = v.compare(value);
-    const bool before = c != 0 ? c < 0 : order_[m] < row;
+    const bool before = c != 0 ? c < 0 : rows_[scanned] < row;
     if (before) {
       lo = mid + 1;
     } else {

@@ -94,11 +94,16 @@ class SortSnapshot {
   FileId file_;
   std::vector<SortPart> parts_;
   std::uint64_t stamp_ = 0;
-  std::vector<std::int64_t> order_;           // the row at each place
-  std::vector<std::int64_t> rows_;            // every row of the snapshot, ascending
-  std::vector<std::int64_t> placeOfScanned_;  // the place of rows_[i]
-  std::string arena_;                         // the sort values, one after the other
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> values_;  // each place's, in arena_
+  // The row at a place. Indexes are 32 bits wide and a value's end is the next one's start: a
+  // sorted list of a million records holds 20 bytes a record besides the values.
+  std::int64_t rowAt(std::int64_t place) const {
+    return rows_[order_[static_cast<std::size_t>(place)]];
+  }
+  std::vector<std::int64_t> rows_;             // every row of the snapshot, ascending
+  std::vector<std::uint32_t> order_;           // the index in rows_ at each place
+  std::vector<std::uint32_t> placeOfScanned_;  // the place of rows_[i]
+  std::string arena_;                          // the sort values, in the order of rows_
+  std::vector<std::uint32_t> starts_;          // where rows_[i]'s value starts; the end last
   std::unique_ptr<Statements> statements_;
 };
 

@@ -13,9 +13,10 @@
 
 namespace trv::scenario {
 
-Workstation::Workstation()
+Workstation::Workstation(ui::FrontEnd* shownToo)
     : clock(*text::dateNumber(2002, 5, 6), *text::timeNumber(10, 0)),
-      ui(clock, frontEnd),
+      shown(frontEnd, shownToo),
+      ui(clock, shown),
       driver(ui, frontEnd, &clock),
       messages(ui),
       context{ui, messages, globals, &procedures, &settings} {
@@ -175,8 +176,10 @@ bool runScenario(const Suite& suite, const std::string& name, std::string_view t
     out << name << ": " << parsed.error << "\n";
     return false;
   }
-  auto ws = std::make_unique<Workstation>();
+  auto ws = std::make_unique<Workstation>(suite.shownToo);
+  if (suite.showStarts) suite.showStarts(*ws);
   const bool passed = runSteps(suite, name, parsed, *ws, out);
+  if (suite.showEnds) suite.showEnds(*ws);
   if (!endProgram(std::move(ws), suite.endTimeout)) {
     out << (passed ? name + ": after the last step" : std::string())
         << "  program threads did not end\n";

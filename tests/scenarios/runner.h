@@ -25,6 +25,7 @@
 #include "runtime/ui/ui_runtime.h"
 #include "tests/scenarios/scenario.h"
 #include "tests/scenarios/scenario_reports.h"
+#include "tests/scenarios/shown_front_end.h"
 #include "tests/support/temp_dir.h"
 
 namespace trv::scenario {
@@ -33,13 +34,15 @@ using trv::testing::TempDir;
 
 // One workstation for one scenario file: folders, clock, runtime, program state.
 struct Workstation {
-  Workstation();
+  // `shownToo`: another front end that also shows the program's windows (null: none).
+  explicit Workstation(ui::FrontEnd* shownToo = nullptr);
   ~Workstation();
 
   TempDir config{"trvcfg"};
   TempDir program{"trvprog"};
   text::ManualClock clock;
   ui::HeadlessFrontEnd frontEnd;
+  ShownFrontEnd shown;
   ui::UiRuntime ui;
   ui::HeadlessDriver driver;
   forms::MessageCatalog messages;
@@ -89,6 +92,11 @@ struct Suite {
   std::vector<ProcedureSetup> procedures;
   // How long the end of a file's program may take before its threads are given up on.
   std::chrono::milliseconds endTimeout{10000};
+  // A front end that shows each file's program too, started on its runtime before the first
+  // step and stopped before the program ends (a benchmark's desktop; none in the scenarios).
+  ui::FrontEnd* shownToo = nullptr;
+  std::function<void(Workstation&)> showStarts;
+  std::function<void(Workstation&)> showEnds;
 };
 
 // Runs one file; prints a failure report to `report`. True when every step passed and the

@@ -76,5 +76,27 @@ TEST(QueueOrder, LongSortsAreStableAndGoInSteps) {
   }
 }
 
+// The queue is sorted where it is: a stop at any step leaves it either as it was (the sort says
+// it stopped) or sorted, never part-way.
+TEST(QueueOrder, AStopAtAnyStepLeavesTheQueueAsItWasOrSorted) {
+  const std::vector<QueueEntry> queue = randomQueue(kSortStepEntries + 1000);
+  const std::vector<std::uint32_t> sorted = expected(queue, false, QueueOrder::Date);
+  int total = 0;
+  {
+    std::vector<QueueEntry> q = queue;
+    ASSERT_TRUE(sortAft(q, QueueOrder::Date, [&] { return ++total > 0; }));
+  }
+  bool finishedAfterAStop = false;
+  for (int stopAt = 1; stopAt <= total; ++stopAt) {
+    SCOPED_TRACE("stopped at step " + std::to_string(stopAt) + " of " + std::to_string(total));
+    std::vector<QueueEntry> q = queue;
+    int steps = 0;
+    const bool done = sortAft(q, QueueOrder::Date, [&] { return ++steps < stopAt; });
+    EXPECT_EQ(numbers(q), done ? sorted : numbers(queue));
+    finishedAfterAStop = finishedAfterAStop || done;
+  }
+  EXPECT_TRUE(finishedAfterAStop);  // a stop while the entries move
+}
+
 }  // namespace
 }  // namespace trv::core
