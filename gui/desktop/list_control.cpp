@@ -266,20 +266,17 @@ class ListAdapter final : public ControlAdapter {
     });
     followSidewaysScroll(t, host, number);
     t->receiver = host.receiver();
-    t->onRoom = [&host, number](int rows) {
-      Input in;
-      in.kind = Input::Kind::Room;
-      in.control = number;
-      in.row = rows;
-      host.post(in);
+    auto postRows = [&host, number](Input::Kind kind) {
+      return [&host, number, kind](int rows) {
+        Input in;
+        in.kind = kind;
+        in.control = number;
+        in.row = rows;
+        host.post(in);
+      };
     };
-    t->onWheelRows = [&host, number](int rows) {
-      Input in;
-      in.kind = Input::Kind::WheelRows;
-      in.control = number;
-      in.row = rows;
-      host.post(in);
-    };
+    t->onRoom = postRows(Input::Kind::Room);
+    t->onWheelRows = postRows(Input::Kind::WheelRows);
     return t;
   }
 

@@ -126,22 +126,17 @@ class ListBrowserTest : public ::testing::Test {
     in.control = control;
     send(in);
   }
+  void listInput(ui::Input::Kind kind, int rows) {
+    ui::Input in;
+    in.kind = kind;
+    in.control = kList;
+    in.row = rows;
+    send(in);
+  }
   // The whole rows the front end measured the list has room for.
-  void room(int rows) {
-    ui::Input in;
-    in.kind = ui::Input::Kind::Room;
-    in.control = kList;
-    in.row = rows;
-    send(in);
-  }
+  void room(int n) { listInput(ui::Input::Kind::Room, n); }
   // The rows the wheel over the list turned (down, or up when negative).
-  void wheel(int rows) {
-    ui::Input in;
-    in.kind = ui::Input::Kind::WheelRows;
-    in.control = kList;
-    in.row = rows;
-    send(in);
-  }
+  void wheel(int n) { listInput(ui::Input::Kind::WheelRows, n); }
   std::vector<std::string> names(int from, int to) {
     std::vector<std::string> out;
     for (int i = from; i <= to; ++i) {
