@@ -1,6 +1,7 @@
 // The list control: one page of the model's view as rows, its header sized and clicked by the
 // user, keys past either end of the page and mouse clicks sent to the model.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -9,11 +10,13 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "gui/desktop/control_kinds.h"
 #include "gui/desktop/list_header.h"
@@ -46,6 +49,9 @@ class ModelList : public QTreeWidget {
   QScrollBar* pageBar = nullptr;
   // Told the whole rows the list has room for when that changes; only while `receiver` lives.
   std::function<void(int rows)> onRoom;
+  // Told the rows the wheel moves a list whose rows are not counted (down, or up when negative),
+  // once for a burst of wheel turns; only while `receiver` lives.
+  std::function<void(int rows)> onWheelRows;
   QPointer<QObject> receiver;
 
   QSize sizeHint() const override {
@@ -94,14 +100,45 @@ class ModelList : public QTreeWidget {
   void wheelEvent(QWheelEvent* e) override {
     if (wholeBar() && pageBar->isVisible())
       QCoreApplication::sendEvent(pageBar, e);
+    else if (paged() && !wholeBar() && e->angleDelta().y() != 0)
+      wheelRows(e);
     else
       QTreeWidget::wheelEvent(e);
   }
 
  private:
+  static constexpr int kNotch = 120;  // a wheel's step in eighths of a degree
+
+  // The rows of a list whose rows are not counted always fit, so the wheel moves through the
+  // longer list as the Up and Down keys do: the desktop's lines per whole notch, a fine wheel's
+  // steps adding up to notches. A burst of turns reaches the model as one move.
+  void wheelRows(QWheelEvent* e) {
+    e->accept();
+    const int dy = e->angleDelta().y();
+    if ((dy > 0) != (wheelAngle_ > 0)) wheelAngle_ = 0;  // turned back: start afresh
+    wheelAngle_ += dy;
+    const int notches = wheelAngle_ / kNotch;
+    if (notches == 0) return;
+    wheelAngle_ -= notches * kNotch;
+    wheelRows_ -= notches * QApplication::wheelScrollLines();
+    if (wheelPosted_) return;
+    wheelPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          wheelPosted_ = false;
+          const int rows = std::exchange(wheelRows_, 0);
+          if (rows != 0 && onWheelRows && receiver) onWheelRows(rows);
+        },
+        Qt::QueuedConnection);
+  }
+
   bool paged_ = false;
   bool wholeBar_ = false;
   int reported_ = 0;
+  int wheelAngle_ = 0;
+  int wheelRows_ = 0;
+  bool wheelPosted_ = false;
 };
 constexpr int kColumnPadding = 12;
 
@@ -229,13 +266,17 @@ class ListAdapter final : public ControlAdapter {
     });
     followSidewaysScroll(t, host, number);
     t->receiver = host.receiver();
-    t->onRoom = [&host, number](int rows) {
-      Input in;
-      in.kind = Input::Kind::Room;
-      in.control = number;
-      in.row = rows;
-      host.post(in);
+    auto postRows = [&host, number](Input::Kind kind) {
+      return [&host, number, kind](int rows) {
+        Input in;
+        in.kind = kind;
+        in.control = number;
+        in.row = rows;
+        host.post(in);
+      };
     };
+    t->onRoom = postRows(Input::Kind::Room);
+    t->onWheelRows = postRows(Input::Kind::WheelRows);
     return t;
   }
 

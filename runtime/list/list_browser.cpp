@@ -544,6 +544,9 @@ bool ListBrowser::HandleEvent(const ui::Event& e, bool* closeWindow) {
       typed_ = keep;
       return true;
     }
+    case ui::EventWheelRows:
+      if (e.control != list_) return false;
+      return moved(pager_->lines(e.row), closeWindow);
     case ui::EventPreAlertKey:
       return e.control == list_;
     case ui::EventAlertKey:

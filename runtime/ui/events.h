@@ -21,6 +21,9 @@ enum EventNumber : int {
   EventScrollDrag = 10,
   // A paged list was sized: it has room for another number of rows (ControlState::roomRows).
   EventPageRoom = 11,
+  // A paged list whose rows are not counted: the user turned the mouse wheel over it, `row` rows
+  // down (up when negative); its owner moves through the list as that many Down (Up) keys would.
+  EventWheelRows = 12,
   EventAlertKey = 15,
   EventPreAlertKey = 16,
   EventSelected = 257,

@@ -159,6 +159,8 @@ struct Input {
     ColumnWidth,  // the user sized list `control`'s `column` (from 1) to `width` characters
     Scroll,       // the user scrolled list `control` sideways: `column` columns out of view
     ScrollRows,   // the user moved paged list `control`'s vertical bar to show from `row` (from 1)
+    WheelRows,    // the wheel over paged list `control` whose rows are not counted: `row` rows
+                  // down (up when negative)
     Room,         // paged list `control` has room for `row` whole rows
     Close,        // the window's close box
     Activate,     // the window comes to the front and gets the focus

@@ -306,6 +306,13 @@ bool UiRuntime::raise(Window& window) {
 }
 
 void UiRuntime::pushLocked(Window* w, Input in) {
+  // Wheel turns the window has not taken yet are one move of all their rows.
+  if (in.kind == Input::Kind::WheelRows && !w->queue_.empty())
+    if (auto* last = std::get_if<Input>(&w->queue_.back());
+        last && last->kind == Input::Kind::WheelRows && last->control == in.control) {
+      last->row += in.row;
+      return;
+    }
   w->queue_.emplace_back(std::move(in));
   cv_.notify_all();
 }

@@ -900,6 +900,14 @@ bool Window::translate(const Input& in, Event& out) {
       out.row = in.row;
       return true;
     }
+    case K::WheelRows: {
+      ControlState* c = find(in.control);
+      if (!c || c->hidden || c->disabled || !c->page || c->page->counted() || in.row == 0)
+        return false;
+      out = Event(EventWheelRows, c->number);
+      out.row = in.row;
+      return true;
+    }
     case K::Room: {
       // The model keeps it for the owner to read; the front end already shows that size.
       ControlState* c = find(in.control);

@@ -102,8 +102,8 @@ class Window {
   const ListReach* listReach(int number) const;
   // Makes a list a paged one, its vertical scroll bar standing for all the rows of `page` (none:
   // an ordinary list again). The front end then reports the rows the list has room for
-  // (EventPageRoom) and moves of its scroll bar (EventScrollDrag; never for a page whose rows
-  // are not counted).
+  // (EventPageRoom) and moves of its scroll bar (EventScrollDrag; for a page whose rows are not
+  // counted, which has no such bar, the rows its mouse wheel moves instead: EventWheelRows).
   void setListPage(int number, std::optional<ListPage> page);
   // Gives the control the focus (no event). selectCount() counts these calls, so a caller can
   // tell whether a handler moved the focus.

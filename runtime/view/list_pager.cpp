@@ -1,6 +1,7 @@
 #include "runtime/view/list_pager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/store/record_codec.h"
 
@@ -54,32 +55,28 @@ Code ListPager::bottom() {
   return Ok;
 }
 
-Code ListPager::lineDown() {
+Code ListPager::lines(int count) {
   if (rows_.empty()) return top();
-  if (selected_ + 1 < static_cast<int>(rows_.size())) {
-    ++selected_;
+  const int size = static_cast<int>(rows_.size());
+  const int to = selected_ + count;
+  if (to >= 0 && to < size) {
+    selected_ = to;
     return Ok;
   }
   std::vector<RecordBuffer> more;
-  if (Code c = reader_.after(rows_.back(), 1, more); c != Ok) return c;
-  if (more.empty()) return Ok;
-  rows_.push_back(std::move(more.front()));
-  if (static_cast<int>(rows_.size()) > pageRows_) rows_.erase(rows_.begin());
-  select(static_cast<int>(rows_.size()) - 1);
-  return Ok;
-}
-
-Code ListPager::lineUp() {
-  if (rows_.empty()) return top();
-  if (selected_ > 0) {
-    --selected_;
+  if (count > 0) {
+    if (Code c = reader_.after(rows_.back(), to - (size - 1), more); c != Ok) return c;
+    for (auto& r : more) rows_.push_back(std::move(r));
+    if (static_cast<int>(rows_.size()) > pageRows_)
+      rows_.erase(rows_.begin(), rows_.end() - pageRows_);
+    select(static_cast<int>(rows_.size()) - 1);
     return Ok;
   }
-  std::vector<RecordBuffer> more;
-  if (Code c = reader_.before(rows_.front(), 1, more); c != Ok) return c;
-  if (more.empty()) return Ok;
-  rows_.insert(rows_.begin(), std::move(more.front()));
-  if (static_cast<int>(rows_.size()) > pageRows_) rows_.pop_back();
+  if (Code c = reader_.before(rows_.front(), -to, more); c != Ok) return c;
+  rows_.insert(rows_.begin(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
+  if (static_cast<int>(rows_.size()) > pageRows_)
+    rows_.erase(rows_.begin() + pageRows_, rows_.end());
   select(0);
   return Ok;
 }

@@ -28,8 +28,11 @@ class ListPager {
   // Each move returns Ok or the store's failure code; on failure the rows stay as they were.
   [[nodiscard]] store::Code top();
   [[nodiscard]] store::Code bottom();
-  [[nodiscard]] store::Code lineDown();
-  [[nodiscard]] store::Code lineUp();
+  [[nodiscard]] store::Code lineDown() { return lines(1); }
+  [[nodiscard]] store::Code lineUp() { return lines(-1); }
+  // Moves the selection `count` rows down (up when negative), as that many lineDown (lineUp)
+  // would, in one read; it stops at the first or last record.
+  [[nodiscard]] store::Code lines(int count);
   [[nodiscard]] store::Code pageDown();
   [[nodiscard]] store::Code pageUp();
   // Selects the row at index (0-based) of the rows on show, clamped.

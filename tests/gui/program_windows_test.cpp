@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <fstream>
 
 #include "cases/caseform/case_window.h"
@@ -339,6 +341,46 @@ TEST_F(SignedOn, AMaximisedCaseListGivesItsRoomToTheRows) {
       << "list " << listBefore << " -> " << list->height() << ", window grew " << grown;
   EXPECT_LE(tabs->height(), tabsBefore + 20);
   saveArtefact(frame->window(), "case_list_maximised.png");
+}
+
+// The case list's rows always fit, with no bar: the wheel over it moves through the cases as the
+// Up and Down keys do, the desktop's lines per notch, a fine wheel's steps adding up to notches.
+TEST_F(SignedOn, TheWheelOverTheCaseListMovesThroughTheCases) {
+  for (int nr = 1; nr <= 60; ++nr)
+    ASSERT_TRUE(core::insertRecord(database(), {{"SER:CaseNr", std::to_string(nr)},
+                                                {"SER:SName", "ACME"},
+                                                {"SER:Status", "Active"},
+                                                {"SER:Owner", "Admin"}})
+                    .ok);
+  choose("&Browse", "&Cases");
+  WindowView* cases = titled("Browse Cases");
+  ASSERT_NE(cases, nullptr);
+  auto* list = widget<QTreeWidget>(cases, cases::CasesList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() > 4 && list->currentItem(); }));
+  auto selectedCase = [&] {
+    return list->currentItem() ? list->currentItem()->text(0).trimmed().toInt() : 0;
+  };
+  const int first = selectedCase();
+  const int step = first == 1 ? 1 : -1;  // the order of the list's tab
+  auto turn = [&](int angle) {
+    const QPointF at(list->viewport()->rect().center());
+    QWheelEvent e(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &e);
+  };
+  const int lines = QApplication::wheelScrollLines();
+  turn(-120);  // a notch towards the user: down
+  EXPECT_TRUE(waitFor([&] { return selectedCase() == first + step * lines; }));
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+  // A fine wheel's burst, past the page's foot: the page follows.
+  for (int i = 0; i < 30; ++i) turn(-40);
+  const int down = first + step * 11 * lines;
+  EXPECT_TRUE(waitFor([&] { return selectedCase() == down; })) << selectedCase();
+  EXPECT_EQ(list->currentItem(), list->topLevelItem(list->topLevelItemCount() - 1));
+  turn(120);
+  EXPECT_TRUE(waitFor([&] { return selectedCase() == down - step * lines; }));
+  saveArtefact(cases->window(), "case_list_wheel.png");
 }
 
 TEST_F(ProgramWindows, ABlankClientIsRefusedWithTheFocusOnItsId) {

@@ -126,14 +126,17 @@ class ListBrowserTest : public ::testing::Test {
     in.control = control;
     send(in);
   }
-  // The whole rows the front end measured the list has room for.
-  void room(int rows) {
+  void listInput(ui::Input::Kind kind, int rows) {
     ui::Input in;
-    in.kind = ui::Input::Kind::Room;
+    in.kind = kind;
     in.control = kList;
     in.row = rows;
     send(in);
   }
+  // The whole rows the front end measured the list has room for.
+  void room(int n) { listInput(ui::Input::Kind::Room, n); }
+  // The rows the wheel over the list turned (down, or up when negative).
+  void wheel(int n) { listInput(ui::Input::Kind::WheelRows, n); }
   std::vector<std::string> names(int from, int to) {
     std::vector<std::string> out;
     for (int i = from; i <= to; ++i) {
@@ -296,6 +299,40 @@ TEST_F(ListBrowserTest, ThePageHoldsTheRowsItsListHasRoomForAndKeepsItsRecordSel
   EXPECT_EQ(selectedCell(), "N010");
   key(ui::KeyHome);
   EXPECT_EQ(firstCells(), names(1, 6));
+}
+
+TEST_F(ListBrowserTest, TheWheelMovesThroughTheFileAsTheListKeysDo) {
+  startList(false);
+  struct Step {
+    int rows;
+    int first, last;  // the page
+    int selected;
+  };
+  const Step steps[] = {
+      {3, 1, 5, 4},      // on the page
+      {3, 3, 7, 7},      // past its foot the page follows
+      {6, 9, 13, 13},    //
+      {-3, 9, 13, 10},   //
+      {-9, 1, 5, 1},     // past its head
+      {-3, 1, 5, 1},     // at the file's start it stays
+      {60, 26, 30, 30},  // at the file's end it stops
+      {3, 26, 30, 30},   //
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.rows);
+    wheel(s.rows);
+    EXPECT_EQ(firstCells(), names(s.first, s.last));
+    EXPECT_EQ(selectedCell(), names(s.selected, s.selected).front());
+  }
+  // As many Up keys take it to the same place.
+  for (int i = 0; i < 8; ++i) key(ui::KeyUp);
+  const std::vector<std::string> byKeys = firstCells();
+  const std::string selectedByKeys = selectedCell();
+  wheel(8);
+  wheel(-8);
+  EXPECT_EQ(firstCells(), byKeys);
+  EXPECT_EQ(selectedCell(), selectedByKeys);
+  EXPECT_TRUE(sink_.raised.empty());
 }
 
 TEST_F(ListBrowserTest, AtTheEndOfTheFileATallerListShowsMoreRowsAbove) {

@@ -124,7 +124,7 @@ TEST_F(ListInput, DraggedColumnWidthIsKeptAndBadOnesIgnored) {
   EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(ListInput, OnlyAPagedListHearsItsRoomAndItsScrollBar) {
+TEST_F(ListInput, OnlyAPagedListHearsItsRoomItsScrollBarAndItsWheel) {
   auto paging = [&](Input::Kind kind, int row) {
     Input in = to(w.get(), kind, 1);
     in.row = row;
@@ -133,6 +133,7 @@ TEST_F(ListInput, OnlyAPagedListHearsItsRoomAndItsScrollBar) {
   // An ordinary list: its scroll bar and size are the front end's own business.
   input(paging(Input::Kind::Room, 12));
   input(paging(Input::Kind::ScrollRows, 40));
+  input(paging(Input::Kind::WheelRows, 3));
   EXPECT_TRUE(seen.empty());
 
   ASSERT_TRUE(driver.inspect([&] { w->setListPage(1, ListPage{500, 0}); }));
@@ -141,6 +142,7 @@ TEST_F(ListInput, OnlyAPagedListHearsItsRoomAndItsScrollBar) {
   input(paging(Input::Kind::Room, 0));
   input(paging(Input::Kind::ScrollRows, 40));
   input(paging(Input::Kind::ScrollRows, 0));
+  input(paging(Input::Kind::WheelRows, 3));  // the wheel moves its bar, at the front end
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].number, EventPageRoom);
   EXPECT_EQ(seen[0].control, 1);
@@ -151,15 +153,38 @@ TEST_F(ListInput, OnlyAPagedListHearsItsRoomAndItsScrollBar) {
   ASSERT_TRUE(driver.inspect([&] { room = w->control(1)->roomRows; }));
   EXPECT_EQ(room, 12);
 
-  // A page of rows not counted (a file read a page at a time) hears its room but has no bar.
+  // A page of rows not counted (a file read a page at a time) hears its room and its wheel's
+  // rows, but has no bar.
   seen.clear();
   ASSERT_TRUE(driver.inspect([&] { w->setListPage(1, ListPage{ListPage::kNotCounted, 0}); }));
   input(paging(Input::Kind::Room, 9));
   input(paging(Input::Kind::ScrollRows, 40));
-  ASSERT_EQ(seen.size(), 1u);
+  input(paging(Input::Kind::WheelRows, 6));
+  input(paging(Input::Kind::WheelRows, -3));
+  input(paging(Input::Kind::WheelRows, 0));
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].number, EventPageRoom);
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(seen[i].number, EventWheelRows);
+    EXPECT_EQ(seen[i].control, 1);
+  }
+  EXPECT_EQ(seen[1].row, 6);
+  EXPECT_EQ(seen[2].row, -3);
   ASSERT_TRUE(driver.inspect([&] { room = w->control(1)->roomRows; }));
   EXPECT_EQ(room, 9);
+
+  // Wheel turns the window has not taken yet reach it as one move; a disabled list hears none.
+  seen.clear();
+  ASSERT_TRUE(driver.inspect([&] {
+    for (int rows : {3, 3, -3, 3}) rt.post(paging(Input::Kind::WheelRows, rows));
+  }));
+  ASSERT_TRUE(driver.waitIdle());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].number, EventWheelRows);
+  EXPECT_EQ(seen[0].row, 6);
+  ASSERT_TRUE(driver.inspect([&] { w->setDisabled(1, true); }));
+  input(paging(Input::Kind::WheelRows, 3));
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 }  // namespace
