@@ -1,5 +1,7 @@
 #include "gui/desktop/report_printing.h"
 
+#include <sched.h>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QIODevice>
@@ -201,6 +203,16 @@ namespace {
 
 constexpr int kProgressLookMs = 100;
 
+// The drawing thread runs only on what the other threads leave of a CPU: a thread of the
+// desktop waking for its turn is put on the CPU the drawing holds and runs at once. At the same
+// priority, on a machine with every CPU busy, the desktop's thread woke on time and then waited
+// for a CPU behind the drawing and other programs' work, up to a few hundred ms. A print on an
+// otherwise idle CPU is no slower. This thread alone; where refused it runs as it was.
+void giveWayToOtherThreads() {
+  sched_param none{};
+  (void)::sched_setscheduler(0, SCHED_IDLE, &none);
+}
+
 QString pageText(int page, int pages) {
   return QStringLiteral("Printing page %1 of %2").arg(page).arg(pages);
 }
@@ -250,6 +262,7 @@ class PrintRun final : public QObject {
     QObject::connect(look, &QTimer::timeout, this, [this] { show(progress_.drawn.load()); });
     look->start(kProgressLookMs);
     worker_ = std::thread([this] {
+      giveWayToOtherThreads();
       end_ = printReport(*document_, *printer_, &progress_, &why_);
       QMetaObject::invokeMethod(
           this, [this] { ended(); }, Qt::QueuedConnection);

@@ -2,11 +2,14 @@
 
 #include "gui/desktop/report_printing.h"
 
+#include <sched.h>
+
 #include <QDialog>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -237,7 +240,11 @@ TEST_F(DesktopPrint, CancelHalfWayStopsTheDrawingWhileTheDesktopRuns) {
   EXPECT_FALSE(fs::exists(pdf));
 }
 
+// The drawing thread gives way to every other thread: the desktop's never waits for a CPU
+// behind it.
 TEST_F(DesktopPrint, AWholePrintWritesEveryPageAndSaysWhere) {
+  std::atomic<int> policy{-1};
+  setPageDrawnHookForTests([&](int) { policy = ::sched_getscheduler(0); });
   QPointer<QWidget> progress = print(6);
   ASSERT_TRUE(answered());
   const ui::PrintResult r = ui::printResult(*answer);
@@ -245,6 +252,7 @@ TEST_F(DesktopPrint, AWholePrintWritesEveryPageAndSaysWhere) {
   EXPECT_EQ(r.detail, pdf.string());
   EXPECT_EQ(pdfPages(pdf), 6);
   EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, kWaitMs));
+  EXPECT_EQ(policy, SCHED_IDLE);
 }
 
 // Cancel while the drawing thread is held on a page answers and closes the progress at once,
