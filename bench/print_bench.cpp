@@ -3,7 +3,8 @@
 // for the printer (a timer on that thread every 5 ms; a gap between its firings is a stall),
 // against 50 ms. The print goes to a PDF file through the print's own path (progress window,
 // pages drawn off the desktop's thread). Prints RATIO lines last. TRV_BENCH_CASES sets the
-// number of cases (see bench_support.h).
+// number of cases (see bench_support.h); with TRV_BENCH_WAITS set, each new longest gap is printed
+// to standard error with the moment it began (from the start of the print).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -90,8 +92,20 @@ void BM_PrintStall(benchmark::State& state) {
     printer->setOutputFileName(QString::fromStdString(pdf.string()));
     gui::preparePrinter(*printer, *doc);
     std::vector<Clock::time_point> ticks{Clock::now()};
+    const bool tellWaits = std::getenv("TRV_BENCH_WAITS") != nullptr;
+    Clock::duration longest{};
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      if (tellWaits && now - ticks.back() > longest) {
+        longest = now - ticks.back();
+        std::fprintf(
+            stderr, "gap %.1f ms from %.1f ms\n",
+            std::chrono::duration<double, std::milli>(longest).count(),
+            std::chrono::duration<double, std::milli>(ticks.back() - ticks.front()).count());
+      }
+      ticks.push_back(now);
+    });
     timer.start(kTickMs);
     QEventLoop loop;
     bool printed = false;

@@ -1,5 +1,8 @@
 #include "gui/desktop/report_printing.h"
 
+#include <sched.h>
+
+#include <QCoreApplication>
 #include <QDialog>
 #include <QIODevice>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "gui/desktop/qt_values.h"
 #include "gui/pdf/pdf_renderer.h"
@@ -63,6 +67,16 @@ void pageDrawn(int drawn) {
 
 }  // namespace
 
+bool PrintProgress::cancel() {
+  int was = kDrawing;
+  return state_.compare_exchange_strong(was, kCancelled) || was == kCancelled;
+}
+
+bool PrintProgress::keep() {
+  int was = kDrawing;
+  return state_.compare_exchange_strong(was, kKept) || was == kKept;
+}
+
 void setPageDrawnHookForTests(std::function<void(int drawn)> hook) {
   std::lock_guard lock(hookLock);
   pageDrawnHook() = std::move(hook);
@@ -92,14 +106,14 @@ std::pair<int, int> pagesToPrint(const report::Document& document, const QPrinte
 
 namespace {
 
-// The pages [first, last] on `device`, counted in `progress`; none once its stop is set. A
+// The pages [first, last] on `device`, counted in `progress`; none once it is cancelled. A
 // printer's job is aborted while it is still open (once ended, it has gone to the printer).
 PrintEnd paintPages(const report::Document& document, QPagedPaintDevice& device,
                     std::pair<int, int> range, double dotsPerInch, PrintProgress* progress,
                     QPrinter* printer = nullptr) {
   const auto [first, last] = range;
   if (first > last) return PrintEnd::Failed;
-  auto stopped = [progress] { return progress && progress->stop.load(); };
+  auto stopped = [progress] { return progress && progress->cancelled(); };
   if (stopped()) return PrintEnd::Cancelled;
   QPainter painter;
   if (!painter.begin(&device)) return PrintEnd::Failed;
@@ -116,6 +130,7 @@ PrintEnd paintPages(const report::Document& document, QPagedPaintDevice& device,
     if (progress) progress->drawn = drawn;
     pageDrawn(drawn);
   }
+  if (progress && !progress->keep()) return giveUp(PrintEnd::Cancelled);
   return painter.end() ? PrintEnd::Printed : PrintEnd::Failed;
 }
 
@@ -188,20 +203,42 @@ namespace {
 
 constexpr int kProgressLookMs = 100;
 
+// The drawing thread runs only on what the other threads leave of a CPU: a thread of the
+// desktop waking for its turn is put on the CPU the drawing holds and runs at once. At the same
+// priority, on a machine with every CPU busy, the desktop's thread woke on time and then waited
+// for a CPU behind the drawing and other programs' work, up to a few hundred ms. A print on an
+// otherwise idle CPU is no slower. This thread alone; where refused it runs as it was.
+void giveWayToOtherThreads() {
+  sched_param none{};
+  (void)::sched_setscheduler(0, SCHED_IDLE, &none);
+}
+
 QString pageText(int page, int pages) {
   return QStringLiteral("Printing page %1 of %2").arg(page).arg(pages);
 }
 
-// One print on its thread, owned by its progress window: deleting the window stops the drawing
-// at the page it is on and answers.
+class PrintRun;
+
+// The prints whose drawing thread has not been joined; the desktop's thread only.
+std::vector<QPointer<PrintRun>>& runs() {
+  static std::vector<QPointer<PrintRun>> all;
+  return all;
+}
+
+// One print on its thread, shown by its progress window. Cancel (or the window closing) answers
+// and lets the window go at once; the run lives on until its thread has ended, which it says
+// with a queued call, and is joined then. Owned by the application: the program's end deletes
+// the runs left (endPrints), which waits for their threads.
 class PrintRun final : public QObject {
  public:
   PrintRun(QDialog* window, std::shared_ptr<const report::Document> document,
            std::shared_ptr<QPrinter> printer, AnswerFn done)
-      : QObject(window),
+      : QObject(QCoreApplication::instance()),
+        window_(window),
         document_(std::move(document)),
         printer_(std::move(printer)),
         done_(std::move(done)) {
+    runs().emplace_back(this);
     const auto [first, last] = pagesToPrint(*document_, *printer_);
     pages_ = std::max(last - first + 1, 0);
     auto* layout = new QVBoxLayout(window);
@@ -212,47 +249,65 @@ class PrintRun final : public QObject {
     // As wide as its longest text from the start: a window growing mid-print is laid out and
     // drawn again, a stall of the desktop's thread.
     text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(pageText(pages_, pages_)));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), window);
+    auto* button = new QPushButton(QStringLiteral("Cancel"), window);
     layout->addWidget(bar_);
     layout->addWidget(text_);
-    layout->addWidget(cancel, 0, Qt::AlignHCenter);
-    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
-    // Cancel, Esc and the close box reject; the window closes and takes the run with it.
-    QObject::connect(window, &QDialog::rejected, this, [this] { progress_.stop = true; });
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    QObject::connect(button, &QPushButton::clicked, window, &QDialog::reject);
+    // Cancel, Esc and the close box reject and the window closes; its deletion cancels too.
+    QObject::connect(window, &QDialog::rejected, this, [this] { cancel(); });
+    QObject::connect(window, &QObject::destroyed, this, [this] { cancel(); });
     show(0);
-    auto* look = new QTimer(this);
+    auto* look = new QTimer(window);
     QObject::connect(look, &QTimer::timeout, this, [this] { show(progress_.drawn.load()); });
     look->start(kProgressLookMs);
     worker_ = std::thread([this] {
+      giveWayToOtherThreads();
       end_ = printReport(*document_, *printer_, &progress_, &why_);
       QMetaObject::invokeMethod(
-          this, [this] { finished(); }, Qt::QueuedConnection);
+          this, [this] { ended(); }, Qt::QueuedConnection);
     });
   }
+  // Only at the program's end does a run go with its thread still drawing: it waits for it.
   ~PrintRun() override {
-    progress_.stop = true;
+    (void)progress_.cancel();
     if (worker_.joinable()) worker_.join();
-    answer();
+    answer(resultOf(end_, *printer_, why_));
+    forget();
   }
   PrintRun(const PrintRun&) = delete;
   PrintRun& operator=(const PrintRun&) = delete;
 
  private:
   void show(int drawn) {
+    if (!window_) return;
     bar_->setValue(drawn);
     text_->setText(pageText(std::min(drawn + 1, pages_), pages_));
   }
-  void finished() {
-    if (worker_.joinable()) worker_.join();
-    answer();
-    if (auto* window = qobject_cast<QDialog*>(parent())) window->accept();
+  // The window is closing already. The printer is the drawing thread's until it has ended.
+  void cancel() {
+    if (progress_.cancel()) answer({});  // else complete: kept in a moment, and answered then
   }
-  void answer() {
+  // The thread has ended (its last act was to queue this call): joining it takes no time.
+  void ended() {
+    worker_.join();
+    forget();
+    answer(resultOf(end_, *printer_, why_));
+    if (window_) window_->accept();
+    deleteLater();
+  }
+  void answer(const ui::PrintResult& result) {
     if (answered_) return;
     answered_ = true;
-    if (done_) done_(ui::printAnswer(resultOf(end_, *printer_, why_)));
+    AnswerFn done = std::move(done_);
+    if (done) done(ui::printAnswer(result));
+  }
+  void forget() {
+    auto& all = runs();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
   }
 
+  QPointer<QDialog> window_;
   std::shared_ptr<const report::Document> document_;
   std::shared_ptr<QPrinter> printer_;
   AnswerFn done_;
@@ -261,8 +316,8 @@ class PrintRun final : public QObject {
   std::string why_;                     // the same
   int pages_ = 0;
   bool answered_ = false;
-  QProgressBar* bar_ = nullptr;
-  QLabel* text_ = nullptr;
+  QProgressBar* bar_ = nullptr;  // the window's
+  QLabel* text_ = nullptr;       // the same
   std::thread worker_;
 };
 
@@ -276,6 +331,16 @@ QPointer<QWidget> startPrint(std::shared_ptr<const report::Document> document,
   new PrintRun(window, std::move(document), std::move(printer), std::move(done));
   window->open();
   return window;
+}
+
+int printsRunning() {
+  return static_cast<int>(runs().size());
+}
+
+void endPrints() {
+  const std::vector<QPointer<PrintRun>> left = std::move(runs());
+  runs().clear();
+  for (const QPointer<PrintRun>& run : left) delete run.data();  // waits for its thread
 }
 
 namespace {

@@ -26,9 +26,21 @@ namespace trv::gui {
 // places its own margins).
 void preparePrinter(QPrinter& printer, const report::Document& document);
 // How far a print has come, shared by the desktop's thread and the one drawing the pages.
-struct PrintProgress {
-  std::atomic<int> drawn{0};      // pages drawn so far
-  std::atomic<bool> stop{false};  // cancels: no page is begun once it is set
+class PrintProgress {
+ public:
+  std::atomic<int> drawn{0};  // pages drawn so far
+
+  // Stops the print: no page is begun after it, and the pages are neither sent to the printer
+  // nor kept in a file. False when it came too late: the print was complete and is being kept.
+  bool cancel();
+  bool cancelled() const { return state_.load() == kCancelled; }
+  // The drawing thread's last step: true when the print is to be kept (sent, or the file put in
+  // place), false when it was cancelled first. A cancel after it changes nothing.
+  bool keep();
+
+ private:
+  enum State { kDrawing, kCancelled, kKept };
+  std::atomic<int> state_{kDrawing};
 };
 
 enum class PrintEnd { Printed, Cancelled, Failed };
@@ -36,7 +48,7 @@ enum class PrintEnd { Printed, Cancelled, Failed };
 // Prints the pages of the printer's page range (every page when it has none) onto the prepared
 // printer; any thread may call it. A PDF file is written beside the file it replaces and put in
 // its place when complete, never through a link. With `progress`, counts the pages drawn, and
-// once its stop is set draws no further page and aborts the printer's job (Cancelled; a PDF file
+// once it is cancelled draws no further page and aborts the printer's job (Cancelled; a PDF file
 // is then left as it was). Failed when the printer cannot be painted on or the file cannot be
 // written, with why in `*why` when it can say more than that.
 [[nodiscard]] PrintEnd printReport(const report::Document& document, QPrinter& printer,
@@ -47,10 +59,16 @@ std::pair<int, int> pagesToPrint(const report::Document& document, const QPrinte
 // Prints `document` on the prepared printer on a thread of its own and shows its progress
 // ("Progress...", the page being drawn, Cancel) above owner (may be null). Answers through
 // `done` exactly once: printed (with the printer or file), failed (with why) or cancelled (by
-// Cancel, by closing the progress, or when it is deleted; the drawing stops at the page it is
-// on). Returns the progress window.
+// Cancel, by closing the progress, or when it is deleted). A cancel answers and closes the
+// progress at once; the drawing stops at the end of the page it is on and its thread is joined
+// once it has ended, never waited for on the desktop's thread. Returns the progress window.
 QPointer<QWidget> startPrint(std::shared_ptr<const report::Document> document,
                              std::shared_ptr<QPrinter> printer, QWidget* owner, AnswerFn done);
+// Prints whose drawing thread has not ended yet (cancelled ones finishing their page included).
+int printsRunning();
+// At the program's end, on the desktop's thread: cancels every print still running and waits
+// for its thread to finish the page it is on.
+void endPrints();
 
 // Test only: called on the drawing thread after each page printed, with the pages drawn so far.
 void setPageDrawnHookForTests(std::function<void(int drawn)> hook);

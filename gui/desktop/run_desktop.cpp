@@ -18,6 +18,7 @@
 #include "gui/desktop/desktop_front_end.h"
 #include "gui/desktop/desktop_report_output.h"
 #include "gui/desktop/image_loader.h"
+#include "gui/desktop/report_printing.h"
 #include "runtime/ui/ui_runtime.h"
 
 namespace trv::gui {
@@ -138,6 +139,8 @@ int runDesktop(int& argc, char** argv, const text::Clock& clock,
     runtime.endProgram();
     // The program threads unwind now; their last notifications are no longer shown.
     desktop.detach();
+    // A print cancelled by the closing finishes the page it is on before the program ends.
+    endPrints();
   }  // joins every program thread
   return code;
 }

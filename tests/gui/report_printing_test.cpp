@@ -2,18 +2,26 @@
 
 #include "gui/desktop/report_printing.h"
 
+#include <sched.h>
+
 #include <QDialog>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/gui/desktop_fixture.h"
 
@@ -113,14 +121,16 @@ TEST(ReportPrint, APrintStoppedHalfWayDrawsNoFurtherPageAndLeavesNoFile) {
     int drawn;
     int pagesInFile;
   };
-  for (const Case c : {Case{0, PrintEnd::Printed, 5, 5}, Case{2, PrintEnd::Cancelled, 2, 0}}) {
+  // Cancelled after its last page, a print is not kept either.
+  for (const Case c : {Case{0, PrintEnd::Printed, 5, 5}, Case{2, PrintEnd::Cancelled, 2, 0},
+                       Case{5, PrintEnd::Cancelled, 5, 0}}) {
     SCOPED_TRACE(c.stopAfter);
     fs::remove(pdf);
     const report::Document doc = sheets(5);
     auto printer = pdfPrinter(pdf, doc);
     PrintProgress progress;
     setPageDrawnHookForTests([&](int drawn) {
-      if (drawn == c.stopAfter) progress.stop = true;
+      if (drawn == c.stopAfter) (void)progress.cancel();
     });
     EXPECT_EQ(printReport(doc, *printer, &progress), c.end);
     setPageDrawnHookForTests({});
@@ -133,26 +143,31 @@ TEST(ReportPrint, APrintStoppedHalfWayDrawsNoFurtherPageAndLeavesNoFile) {
 
 // The pages of a desktop print are drawn on a thread of their own: held at its third page, the
 // desktop's thread goes on (its timer fires, the progress shows the page), and Cancel there
-// stops the print before its fourth page.
+// stops the print before its fourth page. The page hook holding the drawing thread stands for a
+// page that takes long to draw or a slow printer.
 class DesktopPrint : public ::testing::Test {
  protected:
   static constexpr int kWaitMs = 10000;
-  const fs::path pdf = testing::scratchPath("trv_desktop_print_run").replace_extension(".pdf");
+  const fs::path folder = testing::scratchPath("trv_desktop_print_run");
+  const fs::path pdf = folder / "report.pdf";
   std::mutex m;
   std::condition_variable cv;
   int lastDrawn = 0;
-  bool holding = false;  // the drawing thread waits at the page held
+  bool holding = false;   // the drawing thread waits at the page held
+  bool leftHold = false;  // and has gone on from there
   bool released = false;
   std::optional<ui::Answer> answer;
 
   void SetUp() override {
     testing::qtApp();
-    fs::remove(pdf);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
   }
   void TearDown() override {
     release();
     setPageDrawnHookForTests({});
-    fs::remove(pdf);
+    EXPECT_TRUE(QTest::qWaitFor([] { return printsRunning() == 0; }, kWaitMs));
+    fs::remove_all(folder);
   }
   void holdAt(int page) {
     setPageDrawnHookForTests([this, page](int drawn) {
@@ -162,7 +177,21 @@ class DesktopPrint : public ::testing::Test {
       holding = true;
       cv.notify_all();
       cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [this] { return released; });
+      leftHold = true;
     });
+  }
+  bool held() {
+    return QTest::qWaitFor(
+        [&] {
+          std::lock_guard lock(m);
+          return holding;
+        },
+        kWaitMs);
+  }
+  std::vector<std::string> filesInFolder() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    return names;
   }
   void release() {
     std::lock_guard lock(m);
@@ -188,12 +217,7 @@ TEST_F(DesktopPrint, CancelHalfWayStopsTheDrawingWhileTheDesktopRuns) {
   QPointer<QWidget> progress = print(6);
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(progress->windowTitle(), "Progress...");
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        std::lock_guard lock(m);
-        return holding;
-      },
-      kWaitMs));
+  ASSERT_TRUE(held());
   const int ticksAtHold = ticks;
   ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > ticksAtHold + 2; }, kWaitMs));
   auto* label = progress->findChild<QLabel*>();
@@ -216,7 +240,11 @@ TEST_F(DesktopPrint, CancelHalfWayStopsTheDrawingWhileTheDesktopRuns) {
   EXPECT_FALSE(fs::exists(pdf));
 }
 
+// The drawing thread gives way to every other thread: the desktop's never waits for a CPU
+// behind it.
 TEST_F(DesktopPrint, AWholePrintWritesEveryPageAndSaysWhere) {
+  std::atomic<int> policy{-1};
+  setPageDrawnHookForTests([&](int) { policy = ::sched_getscheduler(0); });
   QPointer<QWidget> progress = print(6);
   ASSERT_TRUE(answered());
   const ui::PrintResult r = ui::printResult(*answer);
@@ -224,18 +252,71 @@ TEST_F(DesktopPrint, AWholePrintWritesEveryPageAndSaysWhere) {
   EXPECT_EQ(r.detail, pdf.string());
   EXPECT_EQ(pdfPages(pdf), 6);
   EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, kWaitMs));
+  EXPECT_EQ(policy, SCHED_IDLE);
+}
+
+// Cancel while the drawing thread is held on a page answers and closes the progress at once,
+// without waiting for that page; the thread ends after it, and the PDF file printed before is
+// left whole with no part of the new one beside it.
+TEST_F(DesktopPrint, CancelOnASlowPageAnswersAtOnceAndKeepsTheEarlierFile) {
+  { std::ofstream(pdf) << "the earlier report"; }
+  holdAt(3);
+  QPointer<QWidget> progress = print(6);
+  ASSERT_TRUE(held());
+  EXPECT_EQ(printsRunning(), 1);
+  auto* cancel = progress->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(ui::printResult(*answer).outcome, ui::PrintResult::Outcome::Cancelled);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isNull(); }, kWaitMs));
+  {
+    std::lock_guard lock(m);
+    EXPECT_FALSE(leftHold) << "Cancel waited for the page being drawn";
+  }
+  EXPECT_EQ(printsRunning(), 1);
+
+  release();
+  ASSERT_TRUE(QTest::qWaitFor([] { return printsRunning() == 0; }, kWaitMs));
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(lastDrawn, 3);
+  }
+  EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.pdf"});
+  std::ifstream in(pdf);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "the earlier report");
+}
+
+// The program's end waits for a print's thread held on a page: it is cancelled, finishes that
+// page and is joined, and the print is answered cancelled.
+TEST_F(DesktopPrint, TheProgramsEndStopsAPrintAndWaitsForItsThread) {
+  holdAt(2);
+  QPointer<QWidget> progress = print(4);
+  ASSERT_TRUE(held());
+  std::thread releaser([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release();
+  });
+  endPrints();
+  releaser.join();
+  EXPECT_EQ(printsRunning(), 0);
+  {
+    std::lock_guard lock(m);
+    EXPECT_TRUE(leftHold);
+    EXPECT_EQ(lastDrawn, 2);
+  }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(ui::printResult(*answer).outcome, ui::PrintResult::Outcome::Cancelled);
+  delete progress.data();
+  EXPECT_TRUE(filesInFolder().empty());
 }
 
 // Closing the progress (the program's end dismisses it) cancels as Cancel does.
 TEST_F(DesktopPrint, ClosingTheProgressCancels) {
   holdAt(1);
   QPointer<QWidget> progress = print(4);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        std::lock_guard lock(m);
-        return holding;
-      },
-      kWaitMs));
+  ASSERT_TRUE(held());
   progress->close();
   release();
   ASSERT_TRUE(answered());
