@@ -3,7 +3,6 @@
 #include "cases/caselist/closed_cases.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -102,15 +101,7 @@ TEST_F(ClosedCasesTest, DeletesEveryClosedCaseWithItsLogEntryAndKeepsTheOthers) 
 // The pass keeps many of the case file's pages in memory while it deletes, and gives them back.
 TEST_F(ClosedCasesTest, ThePassGivesBackThePagesItKept) {
   auto cacheSize = [this] {
-    const store::RawFile raw = data::FileAccess::threadConnection().raw(cases().fileId());
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(raw.db, ("PRAGMA " + raw.schema + ".cache_size").c_str(), -1, &s,
-                                 nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
-    const std::int64_t v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return v;
+    return store::testing::pageCacheKib(data::FileAccess::threadConnection(), cases().fileId());
   };
   const std::int64_t before = cacheSize();
   add(1, "Closed");

@@ -228,17 +228,7 @@ TEST_F(StoreTest, SequenceReadsWithoutMemosOnRequest) {
 
 // The page cache of one file: set, and back to the driver's default, on that file alone.
 TEST_F(StoreTest, PageCacheHintIsTheFilesOwn) {
-  auto cacheKib = [this] {
-    const RawFile raw = conn_.raw(id_);
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(raw.db, ("PRAGMA " + raw.schema + ".cache_size").c_str(), -1, &s,
-                                 nullptr),
-              SQLITE_OK);
-    EXPECT_EQ(sqlite3_step(s), SQLITE_ROW);
-    const std::int64_t v = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    return -v;
-  };
+  auto cacheKib = [this] { return testing::pageCacheKib(conn_, id_); };
   const std::int64_t before = cacheKib();
   conn_.setPageCache(id_, 64 * 1024);
   EXPECT_EQ(cacheKib(), 64 * 1024);
