@@ -2,7 +2,9 @@
 // some on hold, the open ones spread around today) against a raw SQLite scan of the same file,
 // opened with the store's threading mode, that decodes each record and nothing more. Goal: at
 // most 1.5x. The rebuild is also run as the frame runs it, letting other threads in between
-// batches: its counters give the longest stretch between two such points.
+// batches: its counters give the longest stretch between two such points. Last, a case form's
+// save: the queue marks of one case updated in the queues the rebuild made, against one plain
+// pass over their entries.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -124,8 +126,63 @@ void BM_RawScanAndDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * bench::caseCount());
 }
 
+// The queues of the rebuild, made once, apart from the frame's.
+core::SharedQueues& rebuiltQueues() {
+  static core::SharedQueues queues;
+  static const bool made = [] {
+    CaseFile& f = caseFile();
+    text::ManualClock clock(bench::benchToday(), *text::timeNumber(12, 0));
+    const text::FixedString<20> user{"Agent3"};
+    return core::rebuildQueues(queues, f.sercase, f.settings, {user.raw(), 1, false}, clock, {})
+               .code == store::Ok;
+  }();
+  if (!made) std::abort();
+  return queues;
+}
+
+// A case halfway down the late queue (or the other one when it is empty).
+std::uint32_t caseToMark(const core::QueueContents& q) {
+  const auto& queue = q.BEF.empty() ? q.AFT : q.BEF;
+  return queue.empty() ? 0 : queue[queue.size() / 2].CASENR;
+}
+
+// range(0) 0: the queues already in the order after marks (every save after the first); 1: in
+// the rescan's order (the first save after a rescan sorts them).
+void BM_UpdateMarks(benchmark::State& state) {
+  core::SharedQueues& queues = rebuiltQueues();
+  const core::SharedQueues::Snapshot rescanned = queues.snapshot();
+  const std::uint32_t caseNr = caseToMark(*rescanned);
+  std::uint16_t flag = 0;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 1) {
+      state.PauseTiming();
+      queues.replace(*rescanned, core::QueueOrder::Date);
+      state.ResumeTiming();
+    }
+    flag ^= 1;
+    found += queues.updateMarks(caseNr, flag);
+  }
+  if (found == 0) state.SkipWithError("no entry marked");
+  state.counters["entries"] = static_cast<double>(rescanned->AFT.size() + rescanned->BEF.size());
+}
+
+// One pass over the entries of both queues, looking at each entry's case number.
+void BM_OnePass(benchmark::State& state) {
+  const core::SharedQueues::Snapshot snap = rebuiltQueues().snapshot();
+  const std::uint32_t caseNr = caseToMark(*snap);
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (const auto* queue : {&snap->BEF, &snap->AFT})
+      for (const core::QueueEntry& e : *queue) found += e.CASENR == caseNr;
+    benchmark::DoNotOptimize(found);
+  }
+}
+
 BENCHMARK(BM_FrameRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawScanAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateMarks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -133,5 +190,6 @@ int main(int argc, char** argv) {
   return bench::runBenchmarks(
       argc, argv,
       {{"queue_rebuild_vs_raw_scan", "BM_FrameRebuild/0", "BM_RawScanAndDecode"},
-       {"rebuild_with_stops_vs_rebuild", "BM_FrameRebuild/1", "BM_FrameRebuild/0"}});
+       {"rebuild_with_stops_vs_rebuild", "BM_FrameRebuild/1", "BM_FrameRebuild/0"},
+       {"update_marks_vs_one_pass", "BM_UpdateMarks/0", "BM_OnePass"}});
 }

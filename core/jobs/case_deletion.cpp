@@ -1,5 +1,6 @@
 #include "core/jobs/case_deletion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -87,8 +88,12 @@ class Deletion {
     aside([&] {
       if (conn_.begin() != store::Ok) return;
       const Clock::time_point start = Clock::now();
-      for (std::size_t i = from; i < cases.size() && handled.size() < kMostCasesInAStep &&
-                                 Clock::now() - start < kDeletionStep;
+      // The commit writes what the step changed: the work leaves it the time commits have been
+      // taking, so that the files are held no longer than a step in all.
+      const Clock::duration work =
+          std::max<Clock::duration>(kDeletionStep - commitTime_, kDeletionStep / 4);
+      for (std::size_t i = from;
+           i < cases.size() && handled.size() < kMostCasesInAStep && Clock::now() - start < work;
            ++i) {
         Handled h;
         if (!deleteOne(cases[i], true, h)) {
@@ -97,7 +102,11 @@ class Deletion {
         }
         handled.push_back(h);
       }
+      const Clock::time_point commit = Clock::now();
       ok = conn_.commit() == store::Ok;
+      const Clock::duration took = Clock::now() - commit;
+      // A slow commit (the disk busy with others) counts at once, a quick one little by little.
+      commitTime_ = std::max(took, commitTime_ * 3 / 4 + took / 4);
     });
     return ok;
   }
@@ -143,6 +152,26 @@ class Deletion {
   const CaseDeletionSteps& steps_;
   bool logUsable_;
   bool lockedOut_ = false;
+  // What a commit is expected to take; until one is known, half a step.
+  Clock::duration commitTime_ = kDeletionStep / 2;
+};
+
+// The case file's pages kept in memory while its cases go: each step comes back to the pages of
+// its keys that the last one changed (a case's keys are spread over the whole file), and without
+// them at hand would read them again and write them out before its commit.
+class PageCacheForDeletion {
+ public:
+  explicit PageCacheForDeletion(data::FileAccess& sercase)
+      : conn_(data::FileAccess::threadConnection()), file_(sercase.fileId()) {
+    conn_.setPageCache(file_, kDeletionPageCacheKib);
+  }
+  ~PageCacheForDeletion() { conn_.setPageCache(file_, 0); }
+  PageCacheForDeletion(const PageCacheForDeletion&) = delete;
+  PageCacheForDeletion& operator=(const PageCacheForDeletion&) = delete;
+
+ private:
+  store::Connection& conn_;
+  store::FileId file_;
 };
 
 }  // namespace
@@ -157,6 +186,7 @@ bool deleteCases(data::FileAccess& sercase, data::FileAccess& log,
     return true;
   }
   FileUse logUse(log);
+  const PageCacheForDeletion cache(sercase);
   Deletion d(sercase, log, steps, logUse.ok());
   std::vector<Handled> handled;
   std::size_t next = 0;

@@ -45,12 +45,15 @@ enum class DeletionOutcome {
   Failed,   // the store refused (the store's last error tells why)
 };
 
-// The work of one transaction, commit excluded.
+// One transaction, its commit included.
 inline constexpr std::chrono::milliseconds kDeletionStep{500};
 // The pause between two steps, without the baton.
 inline constexpr std::chrono::milliseconds kDeletionPause{10};
 // And at most this many cases in one.
 inline constexpr std::size_t kMostCasesInAStep = 100000;
+// The case file's pages kept in memory during the deletion (KiB): the pages of its keys that the
+// steps change, at 10^6 cases.
+inline constexpr int kDeletionPageCacheKib = 128 * 1024;
 
 // A case as the scan read it: where (a watched position) and its number.
 struct CaseToDelete {

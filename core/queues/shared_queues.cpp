@@ -1,6 +1,7 @@
 #include "core/queues/shared_queues.h"
 
 #include <utility>
+#include <vector>
 
 namespace trv::core {
 
@@ -61,31 +62,74 @@ bool SharedQueues::sort(QueueOrder order, const SortStep& step) {
         !sortedBef(base->BEF, sorted->BEF, order, step))
       return false;
     base.reset();
-    std::lock_guard lock(mutex_);
     // A rescan or a mark update published while this one sorted: sort theirs, not these.
-    if (generation_ != seen) continue;
-    contents_ = std::move(sorted);
-    order_ = order;
-    ++generation_;
-    return true;
+    if (publishIfUnchanged(std::move(sorted), seen, order)) return true;
   }
 }
 
+namespace {
+
+// The places of case `caseNr`'s entries in `queue`.
+std::vector<std::size_t> entriesOf(const std::vector<QueueEntry>& queue, std::uint32_t caseNr) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    if (queue[i].CASENR == caseNr) at.push_back(i);
+  return at;
+}
+
+std::size_t mark(std::vector<QueueEntry>& queue, const std::vector<std::size_t>& at,
+                 std::uint16_t updateFlag) {
+  for (std::size_t i : at) queue[i].NEWUPDATE = updateFlag;
+  return at.size();
+}
+
+}  // namespace
+
 std::size_t SharedQueues::updateMarks(std::uint32_t caseNr, std::uint16_t updateFlag) {
+  for (;;) {
+    Snapshot base;
+    std::uint64_t seen = 0;
+    bool inOrder = false;
+    {
+      std::lock_guard lock(mutex_);
+      base = contents_;
+      seen = generation_;
+      inOrder = order_ == QueueOrder::AfterMarks;
+    }
+    // Copied or sorted outside the lock: readers and a case form's save do not wait for a pass
+    // over a few hundred thousand entries.
+    auto fresh = std::make_shared<QueueContents>();
+    if (inOrder) {
+      // The mark is no key of the order after marks: in that order the case's entries already
+      // stand where a sort would put them, and only their marks change.
+      const std::vector<std::size_t> bef = entriesOf(base->BEF, caseNr);
+      const std::vector<std::size_t> aft = entriesOf(base->AFT, caseNr);
+      if (bef.empty() && aft.empty()) return 0;
+      *fresh = *base;
+      const std::size_t found =
+          mark(fresh->BEF, bef, updateFlag) + mark(fresh->AFT, aft, updateFlag);
+      base.reset();
+      if (publishIfUnchanged(std::move(fresh), seen, QueueOrder::AfterMarks)) return found;
+      continue;
+    }
+    (void)sortedBef(base->BEF, fresh->BEF, QueueOrder::AfterMarks);
+    (void)sortedAft(base->AFT, fresh->AFT, QueueOrder::AfterMarks);
+    base.reset();
+    const std::size_t found = mark(fresh->BEF, entriesOf(fresh->BEF, caseNr), updateFlag) +
+                              mark(fresh->AFT, entriesOf(fresh->AFT, caseNr), updateFlag);
+    if (publishIfUnchanged(std::move(fresh), seen, QueueOrder::AfterMarks)) return found;
+  }
+}
+
+bool SharedQueues::publishIfUnchanged(std::shared_ptr<QueueContents> fresh, std::uint64_t seen,
+                                      QueueOrder order) {
   std::lock_guard lock(mutex_);
-  QueueContents& c = writable();
-  std::size_t found = 0;
-  for (auto* queue : {&c.BEF, &c.AFT})
-    for (QueueEntry& e : *queue)
-      if (e.CASENR == caseNr) {
-        e.NEWUPDATE = updateFlag;
-        ++found;
-      }
-  sortBef(c.BEF, QueueOrder::AfterMarks);
-  sortAft(c.AFT, QueueOrder::AfterMarks);
-  order_ = QueueOrder::AfterMarks;
+  // A rescan or another change published meanwhile: the work is done again on theirs.
+  if (generation_ != seen) return false;
+  contents_ = std::move(fresh);
+  order_ = order;
   ++generation_;
-  return found;
+  return true;
 }
 
 }  // namespace trv::core

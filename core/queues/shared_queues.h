@@ -52,8 +52,11 @@ class SharedQueues {
   // as they were).
   bool sort(QueueOrder order, const SortStep& step = nullptr);
   // The queue marks after a case is saved: every entry of case `caseNr`, in both queues, gets
-  // NEWUPDATE := `updateFlag`; then both queues are sorted in the order after marks. Returns
-  // how many entries carried that case number.
+  // NEWUPDATE := `updateFlag`; then both queues are sorted in the order after marks. Queues
+  // already in that order are copied with the marks changed and not sorted again (nothing is
+  // published when the case has no entry); the copy or the sort is made outside the lock, and
+  // made again on what another thread published meanwhile. Returns how many entries carried
+  // that case number.
   std::size_t updateMarks(std::uint32_t caseNr, std::uint16_t updateFlag);
 
   // OwnCasesOnly: set by the frame's rebuild and by the action overview, read by both.
@@ -63,6 +66,9 @@ class SharedQueues {
  private:
   // A copy of the current contents, made current, to change in place. Requires mutex_.
   QueueContents& writable();
+  // Makes `fresh` current, in `order`, unless a change was published since generation `seen`.
+  bool publishIfUnchanged(std::shared_ptr<QueueContents> fresh, std::uint64_t seen,
+                          QueueOrder order);
 
   mutable std::mutex mutex_;
   std::shared_ptr<QueueContents> contents_;

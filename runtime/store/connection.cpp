@@ -733,6 +733,13 @@ void Connection::setBulkRows(FileId id, int rows) {
   }
 }
 
+void Connection::setPageCache(FileId id, int kib) {
+  if (OpenFile* f = impl_->file(id))
+    // SQLite's own default when 0; a smaller cache gives back the pages beyond it at once.
+    (void)impl_->exec("PRAGMA " + f->schema + ".cache_size=-" +
+                      std::to_string(kib > 0 ? kib : 2000));
+}
+
 void Connection::setSequenceMemos(FileId id, bool read) {
   if (OpenFile* f = impl_->file(id)) {
     f->sequenceMemos = read;

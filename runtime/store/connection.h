@@ -147,6 +147,10 @@ class Connection {
   // Reading hint: with `read` false, next/previous leave the memos of buf empty, for a scan that
   // needs only the records (it reads less). fetch and get always read the memos.
   void setSequenceMemos(FileId id, bool read);
+  // Writing hint: this connection keeps up to `kib` KiB of the file's pages in memory (0: the
+  // driver's default, about 2 MB), for transaction after transaction that come back to the same
+  // pages (a long run of deletions): they are read once, and their writes wait for the commit.
+  void setPageCache(FileId id, int kib);
 
   // Adds buf as a new record. With an auto-numbered key whose field is 0, the record gets the
   // highest number plus one (1 in an empty file), taken and added in one statement; buf.record

@@ -98,6 +98,19 @@ TEST_F(ClosedCasesTest, DeletesEveryClosedCaseWithItsLogEntryAndKeepsTheOthers) 
   EXPECT_EQ(again.found, 0u);
 }
 
+// The pass keeps many of the case file's pages in memory while it deletes, and gives them back.
+TEST_F(ClosedCasesTest, ThePassGivesBackThePagesItKept) {
+  auto cacheSize = [this] {
+    return store::testing::pageCacheKib(data::FileAccess::threadConnection(), cases().fileId());
+  };
+  const std::int64_t before = cacheSize();
+  add(1, "Closed");
+  add(2, "Active");
+  const ClosedCasesPass pass = deleteClosedCases(cases(), log(), logging());
+  EXPECT_EQ(pass.deleted, 1u);
+  EXPECT_EQ(cacheSize(), before);
+}
+
 // Many closed cases: the pass lets other threads in between batches, with no transaction open,
 // and once the program ends it stops where it is.
 TEST_F(ClosedCasesTest, ALongPassGivesWayBetweenBatchesAndStopsWhenTheProgramEnds) {

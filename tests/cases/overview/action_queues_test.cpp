@@ -252,6 +252,39 @@ TEST_F(ActionQueuesTest, TimerResortsTheSharedQueuesWithoutReadingTheCaseFile) {
   EXPECT_EQ(title(), "All Open Case(s) - Supervisor Anna - Current Date - Time : 10/12/26 - 12:01");
 }
 
+// Saves one after another, shown as the case form returns: the first leaves the queues in the
+// order after marks, the next ones only change marks; cases equal in that order stay as the
+// first save left them.
+TEST_F(ActionQueuesTest, LaterSavesChangeMarksInTheOrderTheFirstLeft) {
+  // The case form saves case 20 as seen by its owner, and 120 as changed by another.
+  state.procedures.add("ChangeCases", {[this](std::string_view arg) {
+                                         opened_.emplace_back(arg);
+                                         const std::uint32_t nr = arg == "20" ? 20 : 120;
+                                         EXPECT_EQ(queues_.updateMarks(nr, nr == 20 ? 0 : 1), 1u);
+                                       },
+                                       false, ""});
+  ASSERT_TRUE(ini().WriteValue("Anna", "ViewFlag2", std::int64_t{1}));
+  // 120 and 20 share the moment, the phase and the client; only the priority tells them apart.
+  addCases({{120, kTomorrow, kNoon, "Anna", "High"},
+            {22, kTomorrow, *text::timeNumber(9, 0)},
+            {20, kTomorrow, kNoon, "Anna", "Medium", 1}});
+  rescan();
+  startOverview();
+  EXPECT_THAT(cases(OverviewListToProcess), ElementsAre("120", "22", "20"));
+
+  select(OverviewListToProcess, 3);
+  focus(OverviewListToProcess);
+  key(ui::KeyEnter);
+  EXPECT_THAT(cases(OverviewListToProcess), ElementsAre("22", "120", "20"));
+  EXPECT_THAT(column(OverviewListToProcess, 7), ElementsAre("", "", ""));
+
+  select(OverviewListToProcess, 2);
+  key(ui::KeyEnter);
+  EXPECT_THAT(opened_, ElementsAre("20", "120"));
+  EXPECT_THAT(cases(OverviewListToProcess), ElementsAre("22", "120", "20"));
+  EXPECT_THAT(column(OverviewListToProcess, 7), ElementsAre("", "~letter.ico", ""));
+}
+
 TEST_F(ActionQueuesTest, AUsersTimerSortsByDateUntilUpdateReadsTheUsersChoice) {
   registerCaseForm();
   state.user.Level = 0;

@@ -226,6 +226,21 @@ TEST_F(StoreTest, SequenceReadsWithoutMemosOnRequest) {
   }
 }
 
+// The page cache of one file: set, and back to the driver's default, on that file alone.
+TEST_F(StoreTest, PageCacheHintIsTheFilesOwn) {
+  auto cacheKib = [this] { return testing::pageCacheKib(conn_, id_); };
+  const std::int64_t before = cacheKib();
+  conn_.setPageCache(id_, 64 * 1024);
+  EXPECT_EQ(cacheKib(), 64 * 1024);
+  conn_.setPageCache(id_, 0);
+  EXPECT_EQ(cacheKib(), before);
+  // Records are read and written as before.
+  ASSERT_EQ(add({0, "p", "", 0}), Ok);
+  std::uint64_t n = 0;
+  ASSERT_EQ(conn_.count(id_, &n), Ok);
+  EXPECT_EQ(n, 1u);
+}
+
 TEST_F(StoreTest, ScanGoesOnAfterDeletingTheCurrentRecord) {
   for (int i = 0; i < 6; ++i) ASSERT_EQ(add({0, "r" + std::to_string(i), "", 0}), Ok);
   conn_.setBulkRows(id_, 4);

@@ -1,8 +1,10 @@
 #pragma once
 // A small data file for store tests and a temporary database folder.
 
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,19 @@ inline FileDecl itemDecl() {
             {"ITM:GroupKey", "ITM:GroupKey", {2, 3}, false, false, false}};
   d.memos = {{"ITM:Notes", 20}};
   return d;
+}
+
+// The pages the connection keeps in memory for the file, in KiB (its cache_size setting).
+inline std::int64_t pageCacheKib(Connection& conn, FileId id) {
+  const RawFile raw = conn.raw(id);
+  sqlite3_stmt* s = nullptr;
+  std::int64_t v = 0;
+  if (sqlite3_prepare_v2(raw.db, ("PRAGMA " + raw.schema + ".cache_size").c_str(), -1, &s,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
+    v = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return v < 0 ? -v : v;
 }
 
 struct Item {
