@@ -81,7 +81,7 @@ void BM_BackupWait(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(waits.longest);
-    bench::recordSeconds("backup wait p99", waits.p99);
+    bench::recordSeconds(state, "wait_p99_s", waits.p99);
   }
   fs::remove_all(to);
 }
@@ -96,5 +96,6 @@ int main(int argc, char** argv) {
       {{"backup_vs_cp_sync", "BM_Backup/real_time", "BM_CpSync/real_time", bench::Ratio::kWall},
        {"wait_backup_vs_50ms", "BM_BackupWait/iterations:1/manual_time", "", bench::Ratio::kWall,
         50e6},
-       {"wait_backup_p99_vs_50ms", "backup wait p99", "", bench::Ratio::kWall, 50e6, true}});
+       {"wait_backup_p99_vs_50ms", "BM_BackupWait/iterations:1/manual_time", "",
+        bench::Ratio::kWall, 50e6, "wait_p99_s"}});
 }

@@ -114,7 +114,7 @@ struct DataFolder {
 };
 
 // Collects the times of every repetition of every benchmark: wall time, and processor time
-// (what the benchmark's thread ran, kernel work on its behalf included).
+// (what the benchmark's thread ran, kernel work on its behalf included); and its counters.
 class RepetitionReporter : public benchmark::ConsoleReporter {
  public:
   enum Clock { kWall, kProcessor };
@@ -125,31 +125,49 @@ class RepetitionReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
       const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
       Samples& s = samples_[r.benchmark_name()];
-      s[kWall].push_back(r.GetAdjustedRealTime() * toNs);
-      s[kProcessor].push_back(r.GetAdjustedCPUTime() * toNs);
+      s.times[kWall].push_back(r.GetAdjustedRealTime() * toNs);
+      s.times[kProcessor].push_back(r.GetAdjustedCPUTime() * toNs);
+      for (const auto& [counter, value] : r.counters) s.counters[counter].push_back(value);
     }
   }
   std::optional<double> median(const std::string& name, Clock clock) const {
     auto it = samples_.find(name);
-    if (it == samples_.end() || it->second[clock].empty()) return std::nullopt;
-    std::vector<double> v = it->second[clock];
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    if (it == samples_.end()) return std::nullopt;
+    return medianOf(it->second.times[clock]);
+  }
+  // The median of a counter given in seconds, in nanoseconds.
+  std::optional<double> counterMedianNs(const std::string& name, const std::string& counter) const {
+    auto it = samples_.find(name);
+    if (it == samples_.end()) return std::nullopt;
+    auto c = it->second.counters.find(counter);
+    if (c == it->second.counters.end()) return std::nullopt;
+    const std::optional<double> seconds = medianOf(c->second);
+    return seconds ? std::optional<double>(*seconds * 1e9) : std::nullopt;
   }
   double minimum(const std::string& name, Clock clock) const {
-    const auto& v = samples_.at(name)[clock];
+    const auto& v = samples_.at(name).times[clock];
     return *std::min_element(v.begin(), v.end());
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& [name, times] : samples_) out.push_back(name);
+    for (const auto& [name, samples] : samples_) out.push_back(name);
     return out;
   }
-  std::size_t repetitions(const std::string& name) const { return samples_.at(name)[kWall].size(); }
+  std::size_t repetitions(const std::string& name) const {
+    return samples_.at(name).times[kWall].size();
+  }
 
  private:
-  using Samples = std::array<std::vector<double>, 2>;
+  struct Samples {
+    std::array<std::vector<double>, 2> times;
+    std::map<std::string, std::vector<double>> counters;
+  };
+  static std::optional<double> medianOf(std::vector<double> v) {
+    if (v.empty()) return std::nullopt;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
   std::map<std::string, Samples> samples_;
 };
 
@@ -208,23 +226,6 @@ const std::string& databaseFolder() {
   return folder;
 }
 
-namespace {
-
-std::map<std::string, std::vector<double>>& recordedSeconds() {
-  static std::map<std::string, std::vector<double>> values;
-  return values;
-}
-
-std::optional<double> recordedMedianNs(const std::string& name) {
-  auto it = recordedSeconds().find(name);
-  if (it == recordedSeconds().end() || it->second.empty()) return std::nullopt;
-  std::vector<double> v = it->second;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2] * 1e9;
-}
-
-}  // namespace
-
 std::optional<std::string> runSelf(const char* variable, const std::string& value) {
   int out[2];
   if (pipe(out) != 0) return std::nullopt;
@@ -261,8 +262,9 @@ long statusKilobytes(const char* field) {
   return 0;
 }
 
-void recordSeconds(const std::string& name, double seconds) {
-  recordedSeconds()[name].push_back(seconds);
+void recordSeconds(benchmark::State& state, const std::string& name, double seconds) {
+  state.counters.try_emplace(name, 0.0, benchmark::Counter::kAvgIterations).first->second.value +=
+      seconds;
 }
 
 int runBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios) {
@@ -300,7 +302,8 @@ int runBenchmarks(int argc, char** argv, const std::vector<Ratio>& ratios) {
                 shortTime(*reporter.median(name, R::kProcessor)).c_str());
   for (const Ratio& r : ratios) {
     const R::Clock clock = r.time == Ratio::kWall ? R::kWall : R::kProcessor;
-    const auto a = r.recorded ? recordedMedianNs(r.numerator) : reporter.median(r.numerator, clock);
+    const auto a = r.counter.empty() ? reporter.median(r.numerator, clock)
+                                     : reporter.counterMedianNs(r.numerator, r.counter);
     const auto b = r.fixedDenominatorNs > 0 ? std::optional<double>(r.fixedDenominatorNs)
                                             : reporter.median(r.denominator, clock);
     const double ratio = a && b && *b > 0 ? *a / *b : 0.0;

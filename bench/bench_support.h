@@ -8,6 +8,8 @@
 // runs of any benchmark asking for the same number of cases (scripts/bench does this, so a run
 // at 10^6 generates the file once).
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,13 +55,15 @@ struct Ratio {
   Time time = kProcessor;
   // When above 0, the denominator is this fixed time (nanoseconds) instead of a benchmark's.
   double fixedDenominatorNs = 0;
-  // The numerator names values given to recordSeconds (their median) instead of a benchmark.
-  bool recorded = false;
+  // When set, the numerator is the median of this counter of the numerator benchmark (seconds,
+  // one value a repetition, given by recordSeconds) instead of its time.
+  std::string counter = {};
 };
 
-// Keeps one value (seconds) under `name` for a ratio whose numerator is recorded: for what a
-// benchmark measures beside its own time (a wait's 99th percentile beside its longest).
-void recordSeconds(const std::string& name, double seconds);
+// Adds one value (seconds) to the counter `name` of the running repetition, for what a benchmark
+// measures beside its own time (a wait's 99th percentile beside its longest). A repetition's
+// value is the mean over its iterations, as its manual time is; the warm-up counts for nothing.
+void recordSeconds(benchmark::State& state, const std::string& name, double seconds);
 
 // Runs the benchmarks selected by the command line, five repetitions each in random order
 // across the benchmarks, each after a warm-up of at least 0.5 s and running at least 1 s a

@@ -205,7 +205,7 @@ void BM_DeleteClosedLongestWait(benchmark::State& state) {
     });
     if (waits.longest < 0) state.SkipWithError("no program thread");
     state.SetIterationTime(waits.longest);
-    bench::recordSeconds("delete closed wait p99", waits.p99);
+    bench::recordSeconds(state, "wait_p99_s", waits.p99);
   }
 }
 BENCHMARK(BM_DeleteClosedLongestWait)
@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
         "BM_RawOneTransaction/iterations:1/real_time", bench::Ratio::kWall},
        {"wait_delete_closed_vs_50ms", "BM_DeleteClosedLongestWait/iterations:1/manual_time",
         "BM_FiftyMilliseconds/manual_time", bench::Ratio::kWall},
-       {"wait_delete_closed_p99_vs_50ms", "delete closed wait p99", "", bench::Ratio::kWall, 50e6,
-        true}});
+       {"wait_delete_closed_p99_vs_50ms", "BM_DeleteClosedLongestWait/iterations:1/manual_time", "",
+        bench::Ratio::kWall, 50e6, "wait_p99_s"}});
   std::error_code ec;
   fs::remove_all(scratch(), ec);
   return status;

@@ -236,7 +236,7 @@ void BM_ExportWait(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(waits.longest);
-    bench::recordSeconds("export wait p99", waits.p99);
+    bench::recordSeconds(state, "wait_p99_s", waits.p99);
   }
 }
 BENCHMARK(BM_ExportWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -537,7 +537,7 @@ void BM_ImportWait(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(waits.longest);
-    bench::recordSeconds("import wait p99", waits.p99);
+    bench::recordSeconds(state, "wait_p99_s", waits.p99);
   }
 }
 BENCHMARK(BM_ImportWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -566,8 +566,10 @@ int main(int argc, char** argv) {
         "BM_RawSqliteImportDurable/iterations:2/real_time", bench::Ratio::kWall},
        {"wait_export_vs_50ms", "BM_ExportWait/iterations:1/manual_time", "", bench::Ratio::kWall,
         50e6},
-       {"wait_export_p99_vs_50ms", "export wait p99", "", bench::Ratio::kWall, 50e6, true},
+       {"wait_export_p99_vs_50ms", "BM_ExportWait/iterations:1/manual_time", "",
+        bench::Ratio::kWall, 50e6, "wait_p99_s"},
        {"wait_import_vs_50ms", "BM_ImportWait/iterations:1/manual_time", "", bench::Ratio::kWall,
         50e6},
-       {"wait_import_p99_vs_50ms", "import wait p99", "", bench::Ratio::kWall, 50e6, true}});
+       {"wait_import_p99_vs_50ms", "BM_ImportWait/iterations:1/manual_time", "",
+        bench::Ratio::kWall, 50e6, "wait_p99_s"}});
 }

@@ -284,7 +284,7 @@ void BM_HeaderSortLongestWait(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(waits.longest);
-    bench::recordSeconds("header sort wait p99", waits.p99);
+    bench::recordSeconds(state, "wait_p99_s", waits.p99);
   }
 }
 BENCHMARK(BM_HeaderSortLongestWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -334,8 +334,8 @@ int main(int argc, char** argv) {
        {"sorted_refresh_unchanged_vs_key_refresh", "BM_SortedRefreshUnchanged", "BM_KeyRefresh"},
        {"wait_header_sort_vs_50ms", "BM_HeaderSortLongestWait/iterations:3/manual_time",
         "BM_FiftyMilliseconds/manual_time", bench::Ratio::kWall},
-       {"wait_header_sort_p99_vs_50ms", "header sort wait p99", "", bench::Ratio::kWall, 50e6,
-        true},
+       {"wait_header_sort_p99_vs_50ms", "BM_HeaderSortLongestWait/iterations:3/manual_time", "",
+        bench::Ratio::kWall, 50e6, "wait_p99_s"},
        {"sorted_middle_page_vs_key_first_page", "BM_SortedPage/0", "BM_KeyOrderFirstPage"},
        {"sorted_end_page_vs_key_first_page", "BM_SortedPage/1", "BM_KeyOrderFirstPage"},
        {"sorted_located_page_vs_key_first_page", "BM_SortedPage/2", "BM_KeyOrderFirstPage"}});
